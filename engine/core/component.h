@@ -1,0 +1,108 @@
+// The base of every behaviour. The world calls the hooks below; a component
+// never calls its own hooks. Hook order within a frame is in frame.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class Object;
+class World;
+class FieldVisitor;
+class Collider;
+struct Collision;
+
+// Declares the run-time type name and the factory used by instantiate.
+// Put it first in every concrete component class.
+#define ENG_COMPONENT(Type)                                                        \
+ public:                                                                           \
+  static const char* static_type_name() { return #Type; }                          \
+  const char* type_name() const override { return #Type; }                         \
+  std::unique_ptr<::eng::Component> make_empty() const override {                  \
+    return std::make_unique<Type>();                                               \
+  }                                                                                \
+                                                                                   \
+ private:
+
+class Component {
+ public:
+  Component();
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual const char* type_name() const = 0;
+  // A fresh component of the same type, used when copying templates.
+  virtual std::unique_ptr<Component> make_empty() const = 0;
+  // Lists the authored fields once; loading, copying and inspection use it.
+  // Fields not listed are run-time bookkeeping and are not copied.
+  virtual void fields(FieldVisitor&) {}
+
+  Object* object() const { return object_; }
+  World& world() const;
+  const LifeToken& life_token() const { return token_; }
+  // Creation order, unique per world; per-frame hooks follow it.
+  uint64_t id() const { return id_; }
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool enabled);
+  // Enabled, and its object active in a scene.
+  bool is_active_and_enabled() const;
+  bool started() const { return started_; }
+  bool created() const { return created_; }
+  bool destroyed() const { return destroyed_; }
+
+  // Starts a routine owned by this component: its body runs at once up to the
+  // first wait. It survives disabling this component but ends when the object
+  // is deactivated or destroyed, and at a scene load. Refused (with a
+  // warning, returning an empty handle) when the object is inactive.
+  RoutineHandle start_routine(Routine routine);
+  void stop_routine(RoutineHandle& handle);
+  void stop_all_routines();
+
+ protected:
+  // Once, when the object is first active in a scene, even if disabled.
+  virtual void on_create() {}
+  virtual void on_enable() {}
+  virtual void on_disable() {}
+  // Once, before the first per-frame call, when enabled and active.
+  virtual void on_start() {}
+  virtual void on_update() {}
+  virtual void on_physics_step() {}
+  virtual void on_late_step() {}
+  virtual void on_destroy() {}
+  virtual void on_quit() {}
+
+ public:
+  // Contacts, delivered after the physics step that found them to the
+  // components on the collider's object.
+  virtual void on_trigger_enter(Collider*) {}
+  virtual void on_trigger_stay(Collider*) {}
+  virtual void on_trigger_exit(Collider*) {}
+  virtual void on_collision_enter(const Collision&) {}
+  virtual void on_collision_stay(const Collision&) {}
+  virtual void on_collision_exit(const Collision&) {}
+
+ private:
+  friend class Object;
+  friend class World;
+  friend class Scheduler;
+
+  Object* object_ = nullptr;
+  LifeToken token_;
+  uint64_t id_ = 0;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enable_sent_ = false;  // on_enable ran and on_disable has not
+  bool destroyed_ = false;
+  bool destroy_pending_ = false;
+  int routine_count_ = 0;  // routines this component owns, to skip scans
+};
+
+}  // namespace eng

@@ -1,0 +1,100 @@
+#include "engine/core/trace.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+Trace& tracer() {
+  static Trace t;
+  return t;
+}
+
+Trace::~Trace() { close(); }
+
+bool Trace::open(const std::string& path, std::string* error) {
+  close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_ && error) *error = "cannot write trace file " + path;
+  return file_ != nullptr;
+}
+
+void Trace::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+uint64_t Trace::count(std::string_view) const { return 0; }
+
+std::string json_quote(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20)
+          out += fmt::format("\\u{:04x}", c);
+        else
+          out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void Trace::emit(std::string_view event, std::initializer_list<TraceField> fields) {
+  if (!file_ && !listener_) return;
+  std::string members;
+  for (const TraceField& f : fields) {
+    if (!members.empty()) members += ',';
+    members += json_quote(f.key);
+    members += ':';
+    if (auto* i = std::get_if<int64_t>(&f.value))
+      members += std::to_string(*i);
+    else if (auto* d = std::get_if<double>(&f.value))
+      members += format_double(*d);
+    else if (auto* b = std::get_if<bool>(&f.value))
+      members += *b ? "true" : "false";
+    else
+      members += json_quote(std::get<std::string>(f.value));
+  }
+  write_line(event, members);
+}
+
+void Trace::emit_raw(std::string_view event, std::string_view members) {
+  if (!file_ && !listener_) return;
+  write_line(event, std::string(members));
+}
+
+void Trace::write_line(std::string_view event, const std::string& members) {
+  if (file_) {
+    uint64_t frame = 0;
+    double t = 0.0;
+    if (World* w = World::current()) {
+      frame = w->time().frame_count();
+      t = w->time().unscaled_time();
+    }
+    // Four decimals are enough to tell frames apart and keep lines short.
+    std::string ts = fmt::format("{:.4f}", t);
+    while (ts.size() > 1 && ts.back() == '0') ts.pop_back();
+    if (ts.back() == '.') ts.pop_back();
+    std::string line = fmt::format("{{\"frame\":{},\"t\":{},\"event\":{}", frame, ts, json_quote(event));
+    if (!members.empty()) {
+      line += ',';
+      line += members;
+    }
+    line += "}\n";
+    std::fwrite(line.data(), 1, line.size(), file_);
+  }
+  if (listener_) listener_(event, listener_ctx_);
+}
+
+}  // namespace eng

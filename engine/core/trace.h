@@ -1,0 +1,64 @@
+// The run trace: one JSON object per line with the frame, the unscaled time
+// since start and the event's kind, for tests and tools. Emitting costs
+// nothing when no trace is open.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace eng {
+
+struct TraceField {
+  using Value = std::variant<int64_t, double, bool, std::string>;
+  TraceField(std::string_view k, int v) : key(k), value(int64_t{v}) {}
+  TraceField(std::string_view k, int64_t v) : key(k), value(v) {}
+  TraceField(std::string_view k, uint64_t v) : key(k), value(static_cast<int64_t>(v)) {}
+  TraceField(std::string_view k, float v) : key(k), value(double{v}) {}
+  TraceField(std::string_view k, double v) : key(k), value(v) {}
+  TraceField(std::string_view k, bool v) : key(k), value(v) {}
+  TraceField(std::string_view k, const char* v) : key(k), value(std::string(v)) {}
+  TraceField(std::string_view k, std::string_view v) : key(k), value(std::string(v)) {}
+  TraceField(std::string_view k, const std::string& v) : key(k), value(v) {}
+  std::string_view key;
+  Value value;
+};
+
+class Trace {
+ public:
+  ~Trace();
+  // Opens (truncates) the file; false with the reason in *error on failure.
+  bool open(const std::string& path, std::string* error);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  void emit(std::string_view event, std::initializer_list<TraceField> fields);
+  // A line already formatted as JSON members ("\"a\":1,\"b\":2"), for callers
+  // that build fields in a loop.
+  void emit_raw(std::string_view event, std::string_view members);
+  // Counts how often each event kind was emitted (for --until).
+  uint64_t count(std::string_view event) const;
+  void set_listener(void (*fn)(std::string_view event, void* ctx), void* ctx) {
+    listener_ = fn;
+    listener_ctx_ = ctx;
+  }
+
+ private:
+  void write_line(std::string_view event, const std::string& members);
+  std::FILE* file_ = nullptr;
+  void (*listener_)(std::string_view, void*) = nullptr;
+  void* listener_ctx_ = nullptr;
+};
+
+// The process-wide trace.
+Trace& tracer();
+inline void trace(std::string_view event, std::initializer_list<TraceField> fields = {}) {
+  tracer().emit(event, fields);
+}
+
+// JSON string escaping, shared by the trace and the store dump.
+std::string json_quote(std::string_view s);
+
+}  // namespace eng

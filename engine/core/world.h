@@ -1,0 +1,183 @@
+// The world: every object, the active scene and the survivors, the frame
+// loop, routines, time and input. One world is current at a time; game code
+// reaches it through eng::world().
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/core/object.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+// Builds a scene's objects into the world (from data or from code).
+using SceneBuilder = std::function<void(World&)>;
+
+// A background scene load. It reports progress up to 0.9 while activation is
+// held back; once allowed, the scene replaces the current one at the end of
+// that frame.
+class SceneLoad {
+ public:
+  int index() const { return index_; }
+  float progress() const { return done_ ? 1.0f : (ready_ ? 0.9f : 0.0f); }
+  bool is_done() const { return done_; }
+  bool allow_activation() const { return allow_; }
+  void set_allow_activation(bool allow) { allow_ = allow; }
+
+ private:
+  friend class World;
+  int index_ = 0;
+  bool ready_ = false;
+  bool allow_ = true;
+  bool done_ = false;
+  uint64_t requested_frame_ = 0;
+};
+
+// Systems of other rooms hook into fixed points of the frame.
+struct FrameHooks {
+  std::vector<std::function<void()>> before_updates;      // input dispatch (UI)
+  std::vector<std::function<void(float)>> physics_world;  // step the world, deliver contacts
+  std::vector<std::function<void()>> animate;             // animators, clip players, IK
+  std::vector<std::function<void()>> render;
+  std::vector<std::function<void(int)>> scene_loaded;     // after a scene is built
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* current();
+  void make_current();
+
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Scheduler& scheduler() { return scheduler_; }
+  FrameHooks& hooks() { return hooks_; }
+
+  // --- objects -------------------------------------------------------------
+  // A new active object in the current scene, at the root or under parent.
+  Object* create_object(std::string name, Object* parent = nullptr);
+  // A new object outside every scene: no hooks run until place_in_scene.
+  Object* create_asset(std::string name, Object* parent = nullptr);
+  // Moves an asset subtree into the scene and runs creation and enable hooks
+  // (depth first, creation order) for whatever is active in it.
+  void place_in_scene(Object* root, Residence where = Residence::Scene);
+  // Destroys at the end of the frame (or after `delay` scaled seconds).
+  void destroy(Object* obj, float delay = 0.0f);
+  void destroy(Component* c, float delay = 0.0f);
+  // Destroys at once; only for tools and tests outside a frame.
+  void destroy_now(Object* obj);
+  // Keeps the object's root (and its subtree) across scene loads.
+  void keep_across_loads(Object* obj);
+
+  // --- finds (creation order; assets never match) ---------------------------
+  template <class T>
+  T* find_object_of_type(bool include_inactive = false) const {
+    for (Component* c : components_)
+      if (c && !c->destroyed_ && matches(c, include_inactive))
+        if (T* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && !c->destroyed_ && matches(c, include_inactive))
+        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  // Active objects only.
+  std::vector<Object*> find_with_tag(std::string_view tag) const;
+  Object* find_first_with_tag(std::string_view tag) const;
+  Object* find_object(std::string_view name) const;
+  // Root objects of the scene and the survivors, in creation order.
+  std::vector<Object*> roots() const;
+  size_t object_count() const { return objects_.size(); }
+  size_t component_count() const;
+
+  // --- scenes --------------------------------------------------------------
+  void register_scene(int index, std::string name, SceneBuilder builder);
+  bool has_scene(int index) const { return scenes_.count(index) != 0; }
+  // Replaces the scene at the end of this frame.
+  void load_scene(int index);
+  void reload_scene() { load_scene(active_scene_); }
+  std::shared_ptr<SceneLoad> load_scene_async(int index, bool allow_activation = true);
+  int active_scene() const { return active_scene_; }
+  // Builds the first scene at once, outside any frame.
+  void boot(int index);
+
+  // --- the frame -----------------------------------------------------------
+  // Runs one frame of `unscaled_dt` real seconds. See frame.cpp for the order.
+  void frame(float unscaled_dt);
+  // Runs the quit hooks once and marks the world as quitting.
+  void quit();
+  bool quit_requested() const { return quit_requested_; }
+  void request_quit() { quit_requested_ = true; }
+
+  // Internal, used by Object and Component.
+  void register_component(Component* c);
+  void send_enable(Component* c);
+  void set_residence(Object* root, Residence r);
+  int root_index(const Object* o) const;
+  uint64_t next_object_id() { return next_object_id_++; }
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  bool matches(const Component* c, bool include_inactive) const {
+    const Object* o = c->object_;
+    if (o->is_asset() || o->destroyed_) return false;
+    return include_inactive || o->active_in_hierarchy_;
+  }
+  Object* new_object(std::string name, Object* parent, Residence r);
+  void run_pending_starts();
+  void flush_destroys();
+  void destroy_subtree(Object* obj);
+  void apply_pending_scene_load();
+  void replace_scene(int index);
+  void compact();
+
+  Time time_;
+  Input input_;
+  uint64_t frame_counter_ = 0;
+  Scheduler scheduler_;
+  FrameHooks hooks_;
+  std::vector<std::unique_ptr<Object>> objects_;  // creation order
+  std::vector<Component*> components_;            // creation order, null when gone
+  size_t dead_components_ = 0;
+  struct DelayedDestroy {
+    Ref<Object> obj;
+    Ref<Component> comp;
+    double at;  // scaled time when it goes
+  };
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<Component*> pending_start_;
+  std::vector<Ref<Object>> destroy_queue_;
+  std::vector<Ref<Component>> destroy_component_queue_;
+  std::map<int, std::pair<std::string, SceneBuilder>> scenes_;
+  int active_scene_ = -1;
+  int pending_scene_ = -1;
+  std::shared_ptr<SceneLoad> pending_async_;
+  uint64_t next_object_id_ = 1;
+  uint64_t next_component_id_ = 1;
+  bool quit_requested_ = false;
+  bool quit_done_ = false;
+  bool in_frame_ = false;
+  World* previous_current_ = nullptr;
+};
+
+// The current world.
+World& world();
+
+}  // namespace eng
