@@ -72,7 +72,8 @@ class Routine {
   Handle release() { return std::exchange(handle_, {}); }
   bool empty() const { return !handle_; }
 
-  // Awaiting a routine starts it under the same owner and waits for its end.
+  // Awaiting a routine starts it under the same owner and waits for its end;
+  // it is part of the awaiting routine, so stopping that one stops it too.
   struct Awaiter {
     Routine* routine;
     uint64_t child = 0;

@@ -63,6 +63,7 @@ void Scheduler::finish(uint64_t id, bool completed) {
   order_dirty_ = true;
   if (st->owner) --st->owner->routine_count_;
   st->handle.destroy();
+  if (!completed && st->nested_child) stop(st->nested_child);
   // Waiters of a finished routine go on at once; waiters of a stopped one on
   // the next pass, so stopping never runs game code re-entrantly.
   for (uint64_t w : st->waiters) {
@@ -180,6 +181,7 @@ bool Routine::Awaiter::await_suspend(Handle h) {
   if (!cs) return false;  // it finished without waiting: go straight on
   st->kind = WaitKind::Routine;
   st->awaited = child;
+  st->nested_child = child;
   st->since_frame = s.frame();
   cs->waiters.push_back(st->id);
   return true;

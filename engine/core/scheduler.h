@@ -22,7 +22,10 @@ struct RoutineState {
   double elapsed = 0.0;
   uint64_t since_frame = 0;
   uint64_t awaited = 0;
-  uint64_t eof_serial = 0;  // end-of-frame pass count when the wait began
+  uint64_t eof_serial = 0;
+  // A routine awaited in nested form (co_await Body()) is part of this one:
+  // stopping this one stops it too.
+  uint64_t nested_child = 0;  // end-of-frame pass count when the wait began
   std::vector<uint64_t> waiters;
   bool running = false;
   bool stop_requested = false;

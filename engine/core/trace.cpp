@@ -61,6 +61,8 @@ void Trace::emit(std::string_view event, std::initializer_list<TraceField> field
       members += std::to_string(*i);
     else if (auto* d = std::get_if<double>(&f.value))
       members += format_double(*d);
+    else if (auto* fl = std::get_if<float>(&f.value))
+      members += format_float(*fl);
     else if (auto* b = std::get_if<bool>(&f.value))
       members += *b ? "true" : "false";
     else

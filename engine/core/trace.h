@@ -13,11 +13,12 @@
 namespace eng {
 
 struct TraceField {
-  using Value = std::variant<int64_t, double, bool, std::string>;
+  // Floats keep their own kind so they print in their shortest float form.
+  using Value = std::variant<int64_t, double, float, bool, std::string>;
   TraceField(std::string_view k, int v) : key(k), value(int64_t{v}) {}
   TraceField(std::string_view k, int64_t v) : key(k), value(v) {}
   TraceField(std::string_view k, uint64_t v) : key(k), value(static_cast<int64_t>(v)) {}
-  TraceField(std::string_view k, float v) : key(k), value(double{v}) {}
+  TraceField(std::string_view k, float v) : key(k), value(v) {}
   TraceField(std::string_view k, double v) : key(k), value(v) {}
   TraceField(std::string_view k, bool v) : key(k), value(v) {}
   TraceField(std::string_view k, const char* v) : key(k), value(std::string(v)) {}

@@ -182,23 +182,31 @@ struct StoreOpener {
         std::string reason;
     };
 
-    static Attempt fail(Store& s, int rc, std::string reason) {
-        s.close_db();
+    static Attempt fail(int rc, std::string reason) {
         return {is_damage(rc) ? Outcome::Damaged : Outcome::Failed, std::move(reason)};
     }
 
-    static Attempt fail_db(Store& s, int rc) {
-        std::string reason = s.db_ ? sqlite3_errmsg(s.db_) : sqlite3_errstr(rc);
-        return fail(s, rc, std::move(reason));
+    // Called before the failing statement is finalized, while the connection's message still
+    // names the fault.
+    static Attempt fail_db(const Store& s, int rc) {
+        return fail(rc, s.db_ ? sqlite3_errmsg(s.db_) : sqlite3_errstr(rc));
     }
 
-    static Attempt damaged(Store& s, std::string reason) {
-        s.close_db();
-        return {Outcome::Damaged, std::move(reason)};
-    }
+    static Attempt damaged(std::string reason) { return {Outcome::Damaged, std::move(reason)}; }
 
-    // Opens path_ as our store; fills *loaded with its rows when given.
+    // Opens path_ as our store; fills *loaded with its rows when given. Anything but Ok leaves no
+    // connection behind.
     static Attempt try_open(Store& s, Store::Map* loaded) {
+        Attempt a = open_and_check(s, loaded);
+        // Closed only here, after every statement of the checks is finalized: a connection closed
+        // under a live statement lingers until that statement goes, holding the file that is
+        // about to be moved aside, and is lost for good if the statement is never finalized.
+        if (a.outcome != Outcome::Ok) s.close_db();
+        return a;
+    }
+
+    // Every statement it prepares is scoped inside it, so all are finalized when it returns.
+    static Attempt open_and_check(Store& s, Store::Map* loaded) {
         std::error_code ec;
         if (s.path_.has_parent_path()) {
             std::filesystem::create_directories(s.path_.parent_path(), ec);
@@ -222,7 +230,7 @@ struct StoreOpener {
         // Another copy of the game or a developer's sqlite3 shell may hold the lock for a moment.
         sqlite3_busy_timeout(s.db_, 2000);
         if (sqlite3_db_readonly(s.db_, "main") == 1) {
-            return fail(s, SQLITE_READONLY, "the file is read-only");
+            return fail(SQLITE_READONLY, "the file is read-only");
         }
 
         {
@@ -232,7 +240,7 @@ struct StoreOpener {
                 if (verdict.empty()) verdict = std::string(column_text(check.get(), 0));
             }
             if (!check.ok()) return fail_db(s, check.rc());
-            if (verdict != "ok") return damaged(s, "it failed the integrity check: " + verdict);
+            if (verdict != "ok") return damaged("it failed the integrity check: " + verdict);
         }
 
         std::int64_t app_id = 0, version = 0, objects = 0;
@@ -248,15 +256,15 @@ struct StoreOpener {
         }
         bool fresh = app_id == 0 && version == 0 && objects == 0;
         if (!fresh) {
-            if (app_id != kApplicationId) return damaged(s, "it is not a Holdrun store");
+            if (app_id != kApplicationId) return damaged("it is not a Holdrun store");
             if (version != kSchemaVersion) {
-                return damaged(s, fmt::format("it has store version {}, this game knows {}",
-                                              version, kSchemaVersion));
+                return damaged(fmt::format("it has store version {}, this game knows {}",
+                                           version, kSchemaVersion));
             }
             Statement cols(s.db_, "SELECT group_concat(name, ',') FROM pragma_table_info('prefs')");
             if (!cols.step()) return fail_db(s, cols.rc());
             if (column_text(cols.get(), 0) != "key,type,value") {
-                return damaged(s, "its prefs table has the wrong layout");
+                return damaged("its prefs table has the wrong layout");
             }
         }
 
@@ -329,8 +337,8 @@ struct StoreOpener {
                 good = true;
             }
             if (!good) {
-                return damaged(s, fmt::format("the value of key {} does not fit its type {}",
-                                              in_quotes(key), std::string(type)));
+                return damaged(fmt::format("the value of key {} does not fit its type {}",
+                                           in_quotes(key), std::string(type)));
             }
             out.insert_or_assign(std::move(key), std::move(v));
         }
@@ -431,8 +439,8 @@ void Store::close_db() {
     sqlite3_finalize(delete_all_);
     upsert_ = nullptr;
     delete_all_ = nullptr;
-    // close_v2: a check that fails while its statement is still alive closes the connection as
-    // soon as that statement is finalized, instead of leaving it open.
+    // Every statement is finalized by now. close_v2 rather than close only so that one we missed
+    // would delay the close until it is finalized, where close would leave the connection open.
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

@@ -141,6 +141,18 @@ TEST_F(Fixture, StoppingByHandleAndWaitingForAStoppedRoutine) {
   EXPECT_EQ(w.scheduler().count(), 0u);
 }
 
+TEST_F(Fixture, StoppingARoutineStopsWhatItAwaitsNestedButNotWhatItWaitsFor) {
+  RoutineHandle parent = host->start_routine(host->Parent(10));
+  EXPECT_EQ(w.scheduler().count(), 2u);
+  host->stop_routine(parent);
+  EXPECT_EQ(w.scheduler().count(), 0u) << "the nested child is part of its parent";
+
+  RoutineHandle independent = host->start_routine(host->Forever());
+  RoutineHandle waiter = host->start_routine(host->WaitOther(independent));
+  host->stop_routine(waiter);
+  EXPECT_TRUE(independent.running());
+}
+
 TEST_F(Fixture, RoutinesSurviveDisablingButEndWithTheObject) {
   host->start_routine(host->Frames(5));
   host->set_enabled(false);

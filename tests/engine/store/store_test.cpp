@@ -491,6 +491,7 @@ TEST_P(store_damage, is_reported_kept_aside_unchanged_and_replaced_by_a_fresh_st
     GetParam().make(file_);
     const std::string original = read_bytes(file_);
     const fs::path kept = file_.string() + ".damaged-1";
+    const sqlite3_int64 sqlite_bytes = sqlite3_memory_used();
 
     std::string report;
     auto s = Store::open(file_, &report);
@@ -507,6 +508,9 @@ TEST_P(store_damage, is_reported_kept_aside_unchanged_and_replaced_by_a_fresh_st
     auto again = open_clean(file_);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->get_int("Level"), 2);
+    again.reset();
+    // A connection to the damaged file left open by the checks would still hold its memory here.
+    EXPECT_EQ(sqlite3_memory_used(), sqlite_bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(files, store_damage, ::testing::ValuesIn(kDamageCases),

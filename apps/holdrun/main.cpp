@@ -1,0 +1,251 @@
+// The game's executable: reads the command line, opens the store, the trace
+// and a backend, and runs frames until told to stop. Everything the game
+// itself does is under game/; this file only wires it to the platform.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+#include "engine/platform/backend.h"
+#include "engine/platform/desktop_ads.h"
+#include "engine/platform/headless_ads.h"
+#include "engine/platform/headless_audio.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/headless_haptics.h"
+#include "engine/platform/input_script.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/services.h"
+#ifdef HOLDRUN_HAS_DESKTOP
+#include "engine/platform/desktop_audio.h"
+#include "engine/platform/desktop_backend.h"
+#include "engine/platform/desktop_haptics.h"
+#endif
+#include "engine/store/store.h"
+#include "engine/ui/event_system.h"
+#include "game/race/GameSetup.h"
+#include "game/race/Prefs.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string store;
+  std::optional<uint32_t> seed;
+  std::string lang;
+  std::string script;
+  std::string trace;
+  int trace_every = 0;
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  std::string until;
+  bool dump_store = false;
+  std::string screenshot;
+  std::optional<int> level;
+  std::string bots;
+};
+
+constexpr int kExitOk = 0;
+constexpr int kExitRuntime = 1;
+constexpr int kExitBadInput = 2;
+
+void print_error(const std::string& text) { std::fprintf(stderr, "holdrun: %s\n", text.c_str()); }
+
+// Stops the run after the first event of a kind (--until).
+struct UntilWatch {
+  std::string event;
+  bool seen = false;
+  static void on_event(std::string_view e, void* ctx) {
+    auto* self = static_cast<UntilWatch*>(ctx);
+    if (!self->seen && e == self->event) self->seen = true;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App cli{"Holdrun: hold to run, lift to stop."};
+  cli.add_flag("--headless", o.headless, "No window and no audio; frames of exactly 1/60 s");
+  cli.add_option("--store", o.store, "Preference store file (default: the user's data directory)");
+  cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+  cli.add_option("--lang", o.lang, "Language code or name, instead of the system language");
+  cli.add_option("--script", o.script, "Input script: lines of TIME ACTION [ARGS]")->check(CLI::ExistingFile);
+  cli.add_option("--trace", o.trace, "Write a JSON Lines trace of the run");
+  cli.add_option("--trace-every", o.trace_every, "Add a state line every N frames")->check(CLI::NonNegativeNumber);
+  auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames");
+  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of unscaled game time");
+  auto* until = cli.add_option("--until", o.until, "Stop after the first trace event of this kind");
+  frames->excludes(seconds)->excludes(until);
+  seconds->excludes(until);
+  cli.add_flag("--dump-store", o.dump_store, "Print the store as one JSON object at exit");
+  cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG");
+  cli.add_option("--level", o.level, "Start with the level counters set to level N")->check(CLI::PositiveNumber);
+  cli.add_option("--bots", o.bots, "Force the two bots' profile names: LEFT,RIGHT");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = cli.exit(e);
+    return code == 0 ? kExitOk : kExitBadInput;
+  }
+
+  if (!o.bots.empty() && !SetForcedBotProfiles(o.bots)) {
+    print_error("--bots wants LEFT,RIGHT (two profile names), got '" + o.bots + "'");
+    return kExitBadInput;
+  }
+
+  // The trace opens first so the store's and the log's first lines are in it.
+  eng::Trace& trace = eng::tracer();
+  if (!o.trace.empty()) {
+    std::string err;
+    if (!trace.open(o.trace, &err)) {
+      print_error(err);
+      return kExitBadInput;
+    }
+  }
+  const int log_sink = eng::add_log_sink([](eng::LogLevel level, std::string_view text) {
+    eng::trace("log", {{"level", eng::log_level_name(level)}, {"text", text}});
+  });
+
+  std::string report;
+  const std::filesystem::path store_path = o.store.empty() ? eng::Store::default_path() : std::filesystem::path(o.store);
+  std::unique_ptr<eng::Store> store = eng::Store::open(store_path, &report);
+  if (!report.empty()) {
+    print_error(report);
+    eng::log_warning(report);
+  }
+  if (!store) {
+    print_error("cannot open the store at " + store_path.string());
+    return kExitRuntime;
+  }
+  store->set_observer([](const eng::StoreEntry& e) {
+    eng::tracer().emit_raw("store", "\"key\":" + eng::json_quote(e.key) + ",\"type\":\"" +
+                                        eng::store_type_name(e.type) + "\",\"value\":" + e.value_json());
+  });
+  SetPrefs(store.get());
+
+  eng::World world;
+  // Headless runs are repeatable: a fixed seed unless one is given. Windowed
+  // runs take theirs from the clock.
+  uint32_t seed = 1;
+  if (o.seed)
+    seed = *o.seed;
+  else if (!o.headless)
+    seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  eng::shared_random().seed(seed);
+
+  std::vector<std::string> errors;
+  GameContent content(world);
+  if (!content.Load(DefaultContentDir(), &errors)) {
+    for (const std::string& e : errors) print_error(e);
+    return kExitBadInput;
+  }
+
+  eng::InputScript script;
+  if (!o.script.empty()) {
+    std::string err;
+    if (!script.load_file(o.script, &err)) {
+      std::fprintf(stderr, "%s", err.c_str());
+      if (!err.empty() && err.back() != '\n') std::fputc('\n', stderr);
+      return kExitBadInput;
+    }
+  }
+  bool script_failed = false;
+  script.set_click_handler([&world](std::string_view path, std::string* why) { return eng::ui_click(world, path, why); });
+  script.set_error_handler([&script_failed](const std::string& message) {
+    print_error(message);
+    script_failed = true;
+  });
+
+  std::unique_ptr<eng::Backend> backend;
+  eng::BackendConfig config;
+#ifdef HOLDRUN_HAS_DESKTOP
+  if (!o.headless) {
+    std::string why;
+    backend = eng::make_desktop_backend(config, &why);
+    if (!backend) {
+      std::fprintf(stderr, "holdrun: no display (%s); running headless\n", why.c_str());
+      o.headless = true;
+    }
+  }
+#else
+  o.headless = true;
+#endif
+  if (!backend) {
+    backend = std::make_unique<eng::HeadlessBackend>();
+    std::string why;
+    if (!backend->open(config, &why)) {
+      print_error(why);
+      return kExitRuntime;
+    }
+  }
+
+  // Services: headless runs record every call into the trace; a window gets
+  // the desktop ones (an analytics log next to the store, rumble, sound).
+  eng::HeadlessAds headless_ads;
+  eng::HeadlessHaptics headless_haptics;
+  eng::HeadlessAudio headless_audio;
+  eng::Localization localization;
+  eng::Services services{&headless_ads, &headless_haptics, &localization, &headless_audio};
+  std::unique_ptr<eng::DesktopAds> desktop_ads;
+  std::unique_ptr<eng::Haptics> desktop_haptics;
+  std::unique_ptr<eng::Audio> desktop_audio;
+#ifdef HOLDRUN_HAS_DESKTOP
+  if (!o.headless) {
+    desktop_ads = std::make_unique<eng::DesktopAds>((store_path.parent_path() / "analytics.jsonl").string());
+    desktop_haptics = eng::make_desktop_haptics();
+    std::string note;
+    desktop_audio = eng::make_desktop_audio(&note);
+    if (!note.empty()) eng::log_warning(note);
+    services.ads = desktop_ads.get();
+    services.haptics = desktop_haptics.get();
+    services.audio = desktop_audio.get();
+  }
+#endif
+  {
+    std::string err;
+    if (!localization.load_directory(DefaultContentDir() + "/loc", &err)) {
+      print_error(err);
+      return kExitBadInput;
+    }
+    localization.set_language(o.lang.empty() ? eng::system_language(eng::environment_locale())
+                                             : eng::language_from_option(o.lang));
+  }
+  eng::ServicesScope services_scope(services);
+
+  UntilWatch watch{o.until};
+  if (!o.until.empty()) trace.set_listener(&UntilWatch::on_event, &watch);
+
+  world.hooks().scene_loaded.push_back([](int index) { eng::trace("scene", {{"index", index}}); });
+  world.boot(0);
+  if (o.level) SetLevelCounters(*o.level);
+
+  while (true) {
+    backend->pump(world);
+    const float dt = backend->frame_time();
+    script.apply(world, dt);
+    world.frame(dt);
+    if (o.trace_every > 0 && world.time().frame_count() % static_cast<uint64_t>(o.trace_every) == 0) TraceState();
+    backend->end_frame(world);
+    if (script_failed || backend->quit_requested() || world.quit_requested()) break;
+    if (o.frames && world.time().frame_count() >= *o.frames) break;
+    if (o.seconds && world.time().unscaled_time() + 1e-9 >= *o.seconds) break;
+    if (watch.seen) break;
+  }
+  world.quit();
+
+  int code = script_failed ? kExitRuntime : kExitOk;
+  if (!o.screenshot.empty()) {
+    print_error("--screenshot: rendering is not built yet");
+    code = kExitRuntime;
+  }
+  if (o.dump_store) std::printf("%s\n", store->to_json().c_str());
+  eng::remove_log_sink(log_sink);
+  trace.set_listener(nullptr, nullptr);
+  trace.close();
+  return code;
+}

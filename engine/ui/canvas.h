@@ -1,0 +1,45 @@
+// Screen-space canvases, the roots of UI layout and hit-testing, and the
+// rectangle masks that clip them. A canvas always fills the screen; its scale
+// factor turns the reference resolution scenes are authored in into pixels.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
+
+namespace eng {
+
+class Canvas : public Component {
+  ENG_COMPONENT(Canvas)
+ public:
+  // The screen size the layout is authored for (a portrait phone).
+  vec2 reference_resolution{1080.0f, 2340.0f};
+  // 0 scales with the screen width, 1 with its height, in between blends
+  // the two on a log scale so that halving one and doubling the other meet.
+  float match_width_or_height = 0.0f;
+  // When off, one canvas unit is one pixel whatever the screen.
+  bool scale_with_screen = true;
+  // Higher draws on top and gets the pointer first.
+  int sort_order = 0;
+
+  void fields(FieldVisitor& v) override;
+
+  // Pixels per canvas unit for the world's current screen size.
+  float scale_factor() const;
+  static float scale_factor_for(vec2 screen, vec2 reference, float match_width_or_height);
+  // The screen in pixels, from the world's input.
+  vec2 screen_size() const;
+  // The canvas rectangle in its own space (origin at the screen centre, canvas units).
+  Rect local_rect() const;
+  // Canvas space to screen pixels.
+  RectMapping screen_mapping() const;
+};
+
+// Clips hit-testing (and later drawing) of its object's subtree to its
+// object's rectangle: a scroll view's viewport uses one so that items
+// scrolled out of view cannot be tapped.
+class RectMask : public Component {
+  ENG_COMPONENT(RectMask)
+};
+
+}  // namespace eng

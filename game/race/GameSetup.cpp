@@ -1,0 +1,115 @@
+#include "game/race/GameSetup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/data/data_error.h"
+#include "engine/ui/register.h"
+#include "game/race/FakeFailScreenManager.h"
+#include "game/race/FrameRateLimiter.h"
+#include "game/race/GameManager.h"
+#include "game/race/GameManagerRoot.h"
+#include "game/race/InitialSceneScript.h"
+#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/Prefs.h"
+#include "game/race/Screens.h"
+#include "game/race/StartSaverScript.h"
+#include "game/race/TimeManager.h"
+#include "game/race/UIEventHandler.h"
+#include "game/race/UIManager.h"
+#include "game/runner/PersScript.h"
+#include "game/settings/SettingsManager.h"
+
+#ifndef HOLDRUN_CONTENT_DIR
+#define HOLDRUN_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+// Build index → scene file under content/scenes/.
+constexpr std::pair<int, const char*> kScenes[] = {{0, "loading"}, {1, "game"}, {2, "shop"}};
+
+std::optional<std::pair<std::string, std::string>> g_forced_bots;
+
+}  // namespace
+
+void RegisterGameTypes(eng::TypeRegistry& types) {
+  eng::register_ui_types(types);
+  types.add<FakeFailScreenManager>();
+  types.add<FrameRateLimiter>();
+  types.add<GameManager>();
+  types.add<GameManagerRoot>();
+  types.add<InitialSceneScript>();
+  types.add<StartSaverScript>();
+  types.add<TimeManager>();
+  types.add<UIEventHandler>();
+  types.add<UIManager>();
+  types.add<GameScreen>();
+  types.add<LevelPassedScreen>();
+  types.add<LevelLostScreen>();
+  types.add<StartMenuScreen>();
+  types.add<MainSceneScreen>();
+  types.add<PersScript>();
+  types.add<SettingsManager>();
+}
+
+std::string DefaultContentDir() {
+  if (const char* env = std::getenv("HOLDRUN_CONTENT"); env && *env) return env;
+  return HOLDRUN_CONTENT_DIR;
+}
+
+GameContent::GameContent(eng::World& world) : world_(world) { RegisterGameTypes(types_); }
+
+bool GameContent::Load(const std::string& content_dir, std::vector<std::string>* errors) {
+  if (!std::filesystem::is_directory(content_dir)) {
+    errors->push_back("no content directory at " + content_dir);
+    return false;
+  }
+  library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, content_dir);
+  bool ok = true;
+  for (const auto& [index, name] : kScenes) {
+    const std::string path = content_dir + "/scenes/" + name + ".json";
+    const std::vector<eng::DataError> found = eng::check_scene_file(world_, *library_, path);
+    if (!found.empty()) {
+      ok = false;
+      for (const eng::DataError& e : found) errors->push_back(eng::to_string(e));
+      continue;
+    }
+    // Files were checked at start; one that changed on disk since then is
+    // reported in the log and its scene stays empty.
+    world_.register_scene(index, name, eng::scene_builder(*library_, path));
+  }
+  return ok;
+}
+
+void SetLevelCounters(int level) {
+  namespace keys = PlayerPrefsKeys;
+  eng::Store& s = Prefs();
+  s.set_int(keys::Level, level);
+  s.set_int(keys::CycledLevel, level);
+  s.set_int(keys::TrueSavedLevel, level);
+  s.set_int(keys::CycledSavedLevel, level);
+}
+
+bool SetForcedBotProfiles(const std::string& text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size() ||
+      text.find(',', comma + 1) != std::string::npos)
+    return false;
+  g_forced_bots = std::make_pair(text.substr(0, comma), text.substr(comma + 1));
+  return true;
+}
+
+const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() { return g_forced_bots; }
+
+void TraceState() {
+  std::string runners;
+  for (PersScript* p : eng::world().find_objects_of_type<PersScript>()) {
+    if (!runners.empty()) runners += ',';
+    runners += "{\"name\":" + eng::json_quote(p->object()->name()) +
+               ",\"overallDistance\":" + eng::format_float(p->overallDistance) + "}";
+  }
+  eng::tracer().emit_raw("state", "\"runners\":[" + runners + "]");
+}

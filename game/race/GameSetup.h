@@ -1,0 +1,46 @@
+// What the game hands the app: its component types, its three scenes from
+// content/, the launch options meant for tests and tuning (--level, --bots),
+// and the per-frame state line of the trace.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/data/templates.h"
+#include "engine/data/type_registry.h"
+
+void RegisterGameTypes(eng::TypeRegistry& types);
+
+// content/ of this checkout, or $HOLDRUN_CONTENT when set.
+std::string DefaultContentDir();
+
+// The game's content in one world: types, templates and the scenes by build
+// index. Load checks every scene file before the first frame, so a bad file
+// stops the game at once with every problem listed.
+class GameContent {
+ public:
+  explicit GameContent(eng::World& world);
+  bool Load(const std::string& content_dir, std::vector<std::string>* errors);
+  eng::TemplateLibrary& templates() { return *library_; }
+  eng::TypeRegistry& types() { return types_; }
+
+ private:
+  eng::World& world_;
+  eng::TypeRegistry types_;
+  std::unique_ptr<eng::TemplateLibrary> library_;
+};
+
+// Sets "Level", "Cycled Level", "True Saved Level" and "Cycled Saved Level"
+// to level n, as the developer menu's level steps would.
+void SetLevelCounters(int level);
+
+// "Perfect,NonStop": the bots' profiles, instead of the difficulty choice.
+bool SetForcedBotProfiles(const std::string& text);
+const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles();
+
+// A "state" line with every runner's progress.
+void TraceState();

@@ -1,0 +1,39 @@
+#include "game/race/UIEventHandler.h"
+
+#include "game/race/GameManager.h"
+
+namespace {
+GameManager* Race() { return GameManager::gameManager.get(); }
+}  // namespace
+
+void UIEventHandler::OnWinRestartClicked() {
+  if (auto* g = Race()) g->RestartFromWinPanel();
+}
+void UIEventHandler::OnWinHomeClicked() {
+  if (auto* g = Race()) g->LoadMainMenuFromWinScreen();
+}
+void UIEventHandler::OnWinNextClicked() {
+  if (auto* g = Race()) g->LoadNextScene();
+}
+void UIEventHandler::OnWinShopClicked() {
+  if (auto* g = Race()) g->LoadShopScene();
+}
+void UIEventHandler::OnLoseRestartClicked() {
+  if (auto* g = Race()) g->RestartScene();
+}
+void UIEventHandler::OnLoseHomeClicked() {
+  if (auto* g = Race()) g->LoadMainMenuFromLoseScreen();
+}
+void UIEventHandler::OnInGameRestartClicked() {
+  if (auto* g = Race()) g->RestartScene();
+}
+void UIEventHandler::OnInGameHomeClicked() {
+  if (auto* g = Race()) g->LoadMainMenu();
+}
+// The two upgrade buttons belong to the upgrade manager, which the game
+// scene does not have yet; until then they do nothing.
+void UIEventHandler::OnReviveTimeUpgradeButtonClicked() {}
+void UIEventHandler::OnSpeedUpgradeButtonClicked() {}
+void UIEventHandler::OnDoubleEarningsClicked() {
+  if (auto* g = Race()) g->OnDoubleEarningsClicked();
+}

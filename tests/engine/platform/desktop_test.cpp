@@ -1,0 +1,235 @@
+// The SDL2 backend under SDL's offscreen video driver (EGL on Mesa): no display is needed. Where
+// SDL cannot make even an offscreen window the tests skip, saying why.
+#include <SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HOLDRUN_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOLDRUN_LSAN 1
+#endif
+#endif
+#ifdef HOLDRUN_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/desktop_audio.h"
+#include "engine/platform/desktop_backend.h"
+#include "engine/platform/desktop_haptics.h"
+#include "engine/platform/headless_audio.h"
+#include "trace_capture.h"
+
+namespace eng::test {
+namespace {
+
+// Sets an environment variable for one scope (null unsets it).
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DesktopBackend, WithoutADisplayItSaysSo) {
+  EnvVar driver("SDL_VIDEODRIVER", nullptr);
+  EnvVar x11("DISPLAY", nullptr);
+  EnvVar wayland("WAYLAND_DISPLAY", nullptr);
+  std::string error;
+  EXPECT_EQ(make_desktop_backend(BackendConfig{}, &error), nullptr);
+  EXPECT_EQ(error, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+TEST(DesktopBackend, AFailingDriverIsReportedCleanly) {
+  EnvVar driver("SDL_VIDEODRIVER", "no-such-driver");
+  std::string error;
+  EXPECT_EQ(make_desktop_backend(BackendConfig{}, &error), nullptr);
+  EXPECT_EQ(error.rfind("cannot start SDL video: ", 0), 0u) << error;
+}
+
+// Mesa's GL driver keeps allocations to the end of the process and is unloaded before the leak
+// check runs, so the check would blame unknown code. The window tests therefore skip the leak
+// check (under the sanitizers); every other test of the room keeps it.
+class LeakCheckPause {
+ public:
+#ifdef HOLDRUN_LSAN
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+#endif
+};
+
+class Offscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!backend.open(BackendConfig{}, &error)) GTEST_SKIP() << "no offscreen window here: " << error;
+  }
+  // Pushes an event as if the window system had sent it.
+  static void push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void frame() {
+    backend.pump(world);
+    world.frame(backend.frame_time());
+    backend.end_frame(world);
+  }
+
+  LeakCheckPause pause;
+  EnvVar driver{"SDL_VIDEODRIVER", "offscreen"};
+  World world;
+  DesktopBackend backend;
+};
+
+TEST_F(Offscreen, OpensAPortraitWindowAndClearsIt) {
+  EXPECT_TRUE(backend.has_window());
+  backend.set_clear_color(1.0f, 0.0f, 0.0f, 1.0f);
+  backend.pump(world);
+  EXPECT_EQ(world.input().screen_width(), backend.drawable_width());
+  EXPECT_EQ(world.input().screen_height(), backend.drawable_height());
+  EXPECT_EQ(backend.drawable_width() * 195, backend.drawable_height() * 90) << "9:19.5";
+  using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+  auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+  ASSERT_NE(read, nullptr);
+  unsigned char px[4] = {};
+  read(10, 10, 1, 1, 0x1908 /* RGBA */, 0x1401 /* UNSIGNED_BYTE */, px);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[2], 0);
+  world.frame(backend.frame_time());
+  backend.end_frame(world);
+  EXPECT_GT(backend.frame_time(), 0.0f);
+  EXPECT_FALSE(backend.quit_requested());
+}
+
+TEST_F(Offscreen, MouseAndKeysReachTheWorldFromTheBottomLeft) {
+  frame();
+  const int h = backend.drawable_height();
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.state = SDL_PRESSED;
+  down.button.x = 45;
+  down.button.y = 100;
+  push(down);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  push(key);
+  frame();
+  EXPECT_TRUE(world.input().pointer_pressed());
+  EXPECT_EQ(world.input().pointer_position(), vec2(45.0f, static_cast<float>(h - 100)));
+  EXPECT_TRUE(world.input().key_down(Key::Space));
+
+  // A touch's synthetic mouse twin is ignored; only the finger itself counts.
+  SDL_Event twin = down;
+  twin.type = SDL_MOUSEBUTTONUP;
+  twin.button.which = SDL_TOUCH_MOUSEID;
+  push(twin);
+  frame();
+  EXPECT_TRUE(world.input().pointer_held());
+
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  up.button.state = SDL_RELEASED;
+  push(up);
+  frame();
+  EXPECT_TRUE(world.input().pointer_released());
+}
+
+TEST_F(Offscreen, TheFirstFingerIsThePointer) {
+  frame();
+  const float w = static_cast<float>(backend.drawable_width());
+  const float h = static_cast<float>(backend.drawable_height());
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 7;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;  // from the top
+  push(f);
+  SDL_Event second = f;
+  second.tfinger.fingerId = 8;
+  second.tfinger.x = 0.9f;
+  push(second);
+  frame();
+  EXPECT_TRUE(world.input().pointer_pressed());
+  EXPECT_EQ(world.input().pointer_position(), vec2(0.5f * w, 0.75f * h));
+  SDL_Event lift = second;
+  lift.type = SDL_FINGERUP;
+  push(lift);
+  frame();
+  EXPECT_TRUE(world.input().pointer_held()) << "the second finger is not the pointer";
+  lift.tfinger.fingerId = 7;
+  push(lift);
+  frame();
+  EXPECT_TRUE(world.input().pointer_released());
+}
+
+TEST_F(Offscreen, ClosingTheWindowRequestsQuit) {
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  push(q);
+  frame();
+  EXPECT_TRUE(backend.quit_requested());
+}
+
+TEST(DesktopAudio, WithoutADeviceItFallsBackToSilenceAndSaysSo) {
+  EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
+  LogCapture log;
+  std::string note;
+  std::unique_ptr<Audio> audio = make_desktop_audio(&note);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_NE(dynamic_cast<HeadlessAudio*>(audio.get()), nullptr);
+  EXPECT_FALSE(note.empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+}
+
+TEST(DesktopAudio, PlaysThroughSdlsDummyDevice) {
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  std::string note;
+  std::unique_ptr<Audio> audio = make_desktop_audio(&note);
+  if (dynamic_cast<HeadlessAudio*>(audio.get())) GTEST_SKIP() << "no dummy audio driver: " << note;
+  const SoundId s = audio->load_sound("vacuum", std::vector<float>(100, 0.2f), 22050);
+  EXPECT_EQ(audio->find_sound("vacuum"), s);
+  const VoiceId v = audio->play(s, 1.0f, true);
+  EXPECT_TRUE(audio->is_playing(v));
+  audio->stop(s);
+  EXPECT_FALSE(audio->is_playing(v));
+}
+
+TEST(DesktopHaptics, WithoutAControllerCallsAreTracedAndHarmless) {
+  TraceCapture trace;
+  std::unique_ptr<Haptics> h = make_desktop_haptics();
+  EXPECT_FALSE(h->supported());
+  h->initialize();
+  h->play(HapticPreset::HeavyImpact);
+  h->continuous(0.5f, 0.5f, 0.1f);
+  h->release();
+  const std::vector<std::string> lines = trace.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], R"({"frame":0,"t":0,"event":"haptic","kind":"heavy"})");
+}
+
+}  // namespace
+}  // namespace eng::test
