@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
@@ -111,6 +112,15 @@ int main(int argc, char** argv) {
     eng::trace("log", {{"level", eng::log_level_name(level)}, {"text", text}});
   });
 
+  eng::World world;
+
+  std::vector<std::string> errors;
+  GameContent content(world);
+  if (!content.Load(DefaultContentDir(), &errors)) {
+    for (const std::string& e : errors) print_error(e);
+    return kExitBadInput;
+  }
+
   std::string report;
   const std::filesystem::path store_path = o.store.empty() ? eng::Store::default_path() : std::filesystem::path(o.store);
   std::unique_ptr<eng::Store> store = eng::Store::open(store_path, &report);
@@ -127,23 +137,6 @@ int main(int argc, char** argv) {
                                         eng::store_type_name(e.type) + "\",\"value\":" + e.value_json());
   });
   SetPrefs(store.get());
-
-  eng::World world;
-  // Headless runs are repeatable: a fixed seed unless one is given. Windowed
-  // runs take theirs from the clock.
-  uint32_t seed = 1;
-  if (o.seed)
-    seed = *o.seed;
-  else if (!o.headless)
-    seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  eng::shared_random().seed(seed);
-
-  std::vector<std::string> errors;
-  GameContent content(world);
-  if (!content.Load(DefaultContentDir(), &errors)) {
-    for (const std::string& e : errors) print_error(e);
-    return kExitBadInput;
-  }
 
   eng::InputScript script;
   if (!o.script.empty()) {
@@ -183,6 +176,17 @@ int main(int argc, char** argv) {
       return kExitRuntime;
     }
   }
+
+  // Headless runs are repeatable: their clock moves only with the frames and
+  // the seed is fixed unless one is given. Windowed runs seed from the clock.
+  eng::ManualClock manual_clock;
+  if (o.headless) eng::set_clock(&manual_clock);
+  uint32_t seed = 1;
+  if (o.seed)
+    seed = *o.seed;
+  else if (!o.headless)
+    seed = static_cast<uint32_t>(eng::clock().tick_count_ms());
+  eng::shared_random().seed(seed);
 
   // Services: headless runs record every call into the trace; a window gets
   // the desktop ones (an analytics log next to the store, rumble, sound).
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
     const float dt = backend->frame_time();
     script.apply(world, dt);
     world.frame(dt);
+    manual_clock.advance(dt);
     if (o.trace_every > 0 && world.time().frame_count() % static_cast<uint64_t>(o.trace_every) == 0) TraceState();
     backend->end_frame(world);
     if (script_failed || backend->quit_requested() || world.quit_requested()) break;
@@ -247,5 +252,6 @@ int main(int argc, char** argv) {
   eng::remove_log_sink(log_sink);
   trace.set_listener(nullptr, nullptr);
   trace.close();
+  eng::set_clock(nullptr);
   return code;
 }

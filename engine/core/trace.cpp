@@ -17,8 +17,14 @@ Trace::~Trace() { close(); }
 bool Trace::open(const std::string& path, std::string* error) {
   close();
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_ && error) *error = "cannot write trace file " + path;
-  return file_ != nullptr;
+  if (!file_) {
+    if (error) *error = "cannot write trace file " + path;
+    return false;
+  }
+  // Whole lines reach the file as they are made, so a run that is killed
+  // or crashes leaves a trace that ends at its last complete event.
+  std::setvbuf(file_, nullptr, _IOLBF, 1 << 16);
+  return true;
 }
 
 void Trace::close() {
