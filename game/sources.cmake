@@ -17,5 +17,15 @@ holdrun_module(holdrun_game
     race/GameManager.cpp
     race/GameSetup.cpp
     settings/SettingsManager.cpp
-  DEPS game_keys eng_core eng_data eng_ui eng_ui_register eng_platform holdrun_fmt)
+    meta/UpgradeManager.cpp
+    meta/UpgradesVariansManager.cpp
+    track/TrackParentScript.cpp
+    track/TrackFile.cpp
+    track/CheckPointGenerator.cpp
+    track/CheckPointScript.cpp
+    camera/CameraSetter.cpp
+    camera/CameraSetterManager.cpp
+    obstacles/ObstacleScript.cpp
+  DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
+    eng_spline eng_spline_register eng_mesh eng_mesh_register eng_render eng_render_register holdrun_fmt)
 target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

@@ -16,6 +16,7 @@ class World;
 class FieldVisitor;
 class Collider;
 struct Collision;
+struct NamedEvent;
 
 // Declares the run-time type name and the factory used by instantiate.
 // Put it first in every concrete component class.
@@ -87,6 +88,9 @@ class Component {
   virtual void on_collision_enter(const Collision&) {}
   virtual void on_collision_stay(const Collision&) {}
   virtual void on_collision_exit(const Collision&) {}
+  // A call by name from an animation event on this object. Return true when this component
+  // handles that name; the remaining components are then not asked.
+  virtual bool on_named_event(const NamedEvent&) { return false; }
 
  private:
   friend class Object;

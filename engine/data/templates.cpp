@@ -36,6 +36,8 @@ void split_type(std::string_view text, std::string_view& path, std::string_view&
   }
 }
 
+}  // namespace
+
 bool read_json_file(const std::string& path, Json& out, std::vector<DataError>& errors) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -57,6 +59,8 @@ bool read_json_file(const std::string& path, Json& out, std::vector<DataError>& 
   }
   return true;
 }
+
+namespace {
 
 const char* const kObjectKeys[] = {"name",  "active",     "tag",      "layer",    "position",
                                    "rotation", "scale", "components", "children"};
@@ -106,22 +110,39 @@ class FileBuild {
   void read_fields_pass(RefResolver& refs) {
     ctx_.refs = &refs;
     for (const Pending& p : pending_) {
-      if (p.is_override)
-        read_fields(*p.component, *p.json, p.path, ctx_, {"enabled"});
+      const Json& j = p.owned ? *p.owned : *p.json;
+      if (p.kind == Pending::Override)
+        read_fields(*p.component, j, p.path, ctx_, {"enabled"});
+      else if (p.kind == Pending::Entry)
+        read_fields(*p.component, j, p.path, ctx_, {"type", "enabled"});
       else
-        read_fields(*p.component, *p.json, p.path, ctx_, {"type", "enabled"});
+        read_fields(*p.component, j, p.path, ctx_);
     }
     ctx_.refs = nullptr;
   }
 
+  // Fields of a component that a loader of another format made; `skip` are that format's keys.
+  void add_fields(Component& c, const Json& fields, std::string path, const std::vector<std::string>& skip) {
+    if (!fields.is_object()) {
+      error(path, std::string("expected an object of ") + c.type_name() + " fields, got " + json_kind(fields));
+      return;
+    }
+    auto owned = std::make_shared<Json>(fields);
+    for (const std::string& k : skip) owned->erase(k);
+    pending_.push_back({&c, nullptr, std::move(path), Pending::Loader, std::move(owned)});
+  }
+
   void error(std::string path, std::string message) { ctx_.error(std::move(path), std::move(message)); }
+  const std::string& file() const { return ctx_.file; }
 
  private:
   struct Pending {
+    enum Kind { Entry, Override, Loader };
     Component* component;
     const Json* json;
     std::string path;
-    bool is_override;
+    Kind kind;
+    std::shared_ptr<const Json> owned;  // a copy without the loader's own keys
   };
 
   Object* make_object(const Json& e, const std::string& path, Object* parent) {
@@ -192,7 +213,7 @@ class FileBuild {
         bool enabled = true;
         if (read_value(*en, enabled, p + "/enabled")) c->set_enabled(enabled);
       }
-      pending_.push_back({c, &*it, p, true});
+      pending_.push_back({c, &*it, p, Pending::Override, nullptr});
     }
   }
 
@@ -256,7 +277,7 @@ class FileBuild {
         bool enabled = true;
         if (read_value(*en, enabled, p + "/enabled")) made->set_enabled(enabled);
       }
-      pending_.push_back({o->add_component(std::move(made)), &c, p, false});
+      pending_.push_back({o->add_component(std::move(made)), &c, p, Pending::Entry, nullptr});
     }
   }
 
@@ -338,7 +359,26 @@ TemplateLibrary::TemplateLibrary(World& world, TypeRegistry& types, std::string 
     : world_(world), types_(types), root_(std::move(content_root)) {}
 
 std::string TemplateLibrary::path_of(std::string_view name) const {
+  if (const Hook* h = hook_for(name); h && h->path_of) return h->path_of(name);
   return (fs::path(root_) / "templates" / (std::string(name) + ".json")).string();
+}
+
+void TemplateLibrary::set_loader(std::string prefix, Loader loader, PathOf path_of) {
+  for (Hook& h : hooks_) {
+    if (h.prefix == prefix) {
+      h.loader = std::move(loader);
+      h.path_of = std::move(path_of);
+      return;
+    }
+  }
+  hooks_.push_back({std::move(prefix), std::move(loader), std::move(path_of)});
+}
+
+const TemplateLibrary::Hook* TemplateLibrary::hook_for(std::string_view name) const {
+  const Hook* best = nullptr;
+  for (const Hook& h : hooks_)
+    if (name.substr(0, h.prefix.size()) == h.prefix && (!best || h.prefix.size() > best->prefix.size())) best = &h;
+  return best;
 }
 
 Object* TemplateLibrary::find_for(std::string_view name, bool for_instance, std::string& why) {
@@ -351,14 +391,27 @@ Object* TemplateLibrary::find_for(std::string_view name, bool for_instance, std:
   if (it == entries_.end()) {
     it = entries_.emplace(n, Entry{}).first;
     const std::string path = path_of(name);
+    const Hook* hook = hook_for(name);
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
+    if (hook || fs::is_regular_file(path, ec)) {
       Entry& e = it->second;
       e.state = State::Building;
       building_.push_back(n);
       std::vector<DataError> found;
-      Object* root = build_template_file(world_, *this, path, found, [&e](Object* r) { e.root = r; });
+      Object* root = nullptr;
+      if (hook) {
+        // Copied: the loader may set loaders of its own while it runs.
+        const Loader loader = hook->loader;
+        root = loader(*this, name, found);
+      } else {
+        root = build_template_file(world_, *this, path, found, [&e](Object* r) { e.root = r; });
+      }
       building_.pop_back();
+      if (hook && !root && found.empty()) {
+        // The loader knows no such template.
+        e.state = State::Missing;
+        return find_for(name, for_instance, why);
+      }
       errors_.insert(errors_.end(), found.begin(), found.end());
       if (found.empty() && root) {
         e.state = State::Ready;
@@ -426,10 +479,9 @@ bool TemplateLibrary::load_all() {
   }
   std::sort(names.begin(), names.end());
   bool ok = true;
-  for (const std::string& n : names) {
-    std::string why;
-    if (!find_for(n, true, why)) ok = false;
-  }
+  // get, not find_for: a loader that knows no template for a file there is listed too.
+  for (const std::string& n : names)
+    if (!get(n)) ok = false;
   return ok;
 }
 
@@ -446,6 +498,35 @@ std::vector<std::string> TemplateLibrary::loaded() const {
     if (e.state == State::Ready && e.root) out.push_back(name);
   return out;
 }
+
+// --- builders for other formats ----------------------------------------------------------------
+
+struct EntryBuilder::Impl {
+  Impl(TemplateLibrary& library, std::string file, std::vector<DataError>& errors)
+      : world(library.world()), build(library.world(), library, std::move(file), errors) {}
+  World& world;
+  FileBuild build;
+};
+
+EntryBuilder::EntryBuilder(TemplateLibrary& library, std::string file, std::vector<DataError>& errors)
+    : impl_(std::make_unique<Impl>(library, std::move(file), errors)) {}
+EntryBuilder::~EntryBuilder() = default;
+
+Object* EntryBuilder::entry(const Json& e, const std::string& json_path, Object* parent) {
+  if (Object* o = impl_->build.entry(e, json_path, parent)) return o;
+  // Not an object at all (already reported): a stand-in keeps the caller's tree whole.
+  return impl_->world.create_asset("(unnamed)", parent);
+}
+
+void EntryBuilder::add_fields(Component& c, const Json& fields, std::string json_path, std::vector<std::string> skip) {
+  impl_->build.add_fields(c, fields, std::move(json_path), skip);
+}
+
+void EntryBuilder::read_fields(RefResolver& refs) { impl_->build.read_fields_pass(refs); }
+void EntryBuilder::error(std::string json_path, std::string message) {
+  impl_->build.error(std::move(json_path), std::move(message));
+}
+const std::string& EntryBuilder::file() const { return impl_->build.file(); }
 
 // --- references -----------------------------------------------------------------------------------
 

@@ -1,12 +1,17 @@
 #include "game/race/GameManager.h"
 
+#include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/data/instantiate.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
+#include "game/camera/CameraSetterManager.h"
+#include "game/meta/UpgradeManager.h"
 #include "game/race/GameManagerRoot.h"
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
+#include "game/track/TrackParentScript.h"
 
 namespace keys = PlayerPrefsKeys;
 
@@ -33,12 +38,52 @@ void GameManager::on_create() {
 
 void GameManager::on_start() {
   world().time().set_target_frame_rate(60);
+  // The upgrade manager waits inactive in the scene: it needs the level to
+  // price its upgrades and to set the world speed before the runners exist.
+  if (UpgradeManager* u = world().find_object_of_type<UpgradeManager>(true)) {
+    u->object()->set_active(true);
+    u->set_enabled(true);
+    u->ForcedAwake(level);
+  }
   SetTimeScale(1.0f);
   eng::Store& s = Prefs();
   cycledLevel = s.get_int(keys::CycledLevel, 1);
   maxCycledLevel = static_cast<int>(trackParents.size()) - 1;
   cycledSavedLevel = s.get_int(keys::CycledSavedLevel, 1);
   trueSavedLevel = s.get_int(keys::TrueSavedLevel, 1);
+  trackIndex = ChooseTrackIndex();
+
+  // A track already in the scene (a level being tried out) is used as it is;
+  // the others come from the track list.
+  thisTrackParentScript = world().find_object_of_type<TrackParentScript>();
+
+  // Right after the roster has made the runners: a level replayed after a
+  // speed purchase meets slowed bots again.
+  if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CheckSlowLevel();
+  if (!thisTrackParentScript) InstantiateTrack();
+  if (thisTrackParentScript) thisTrackParentScript->cameraSetterManager = CameraSetterManager::cameraSetterManager;
+}
+
+int GameManager::ChooseTrackIndex() const {
+  const int count = static_cast<int>(trackParents.size());
+  if (trueSavedLevel < count) return cycledSavedLevel;
+  // Past the end of the list the level number picks the track, so a level
+  // always replays on the same one; the last track is never drawn.
+  eng::shared_random().seed(static_cast<std::uint32_t>(trueSavedLevel));
+  return eng::shared_random().range_int(1, count - 1);
+}
+
+void GameManager::InstantiateTrack() {
+  const int count = static_cast<int>(trackParents.size());
+  bool anyTrack = false;
+  for (const eng::Ref<eng::Object>& t : trackParents) anyTrack = anyTrack || t;
+  if (!anyTrack) return;
+  // An empty entry (or a stored index past the list) is replaced by a random
+  // other entry until one holds a track.
+  while (trackIndex < 0 || trackIndex >= count || !trackParents[trackIndex])
+    trackIndex = eng::shared_random().range_int(0, count);
+  eng::Object* track = eng::instantiate(trackParents[trackIndex]);
+  thisTrackParentScript = track->get<TrackParentScript>();
 }
 
 void GameManager::SetTimeScale(float newTimeScale) {
@@ -95,6 +140,7 @@ eng::Routine GameManager::LoadShopSceneDelayed() {
 
 void GameManager::ResetCameraDistances() {
   for (PersScript* p : world().find_objects_of_type<PersScript>()) p->overallDistance = 0.0f;
+  if (CameraSetterManager::cameraSetterManager) CameraSetterManager::cameraSetterManager->thisDistanceIndex = 0;
 }
 
 void GameManager::on_quit() {

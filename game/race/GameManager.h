@@ -9,6 +9,8 @@
 #include "engine/core/component.h"
 #include "engine/data/fields.h"
 
+class TrackParentScript;
+
 class GameManager : public eng::Component {
   ENG_COMPONENT(GameManager)
  public:
@@ -22,8 +24,16 @@ class GameManager : public eng::Component {
   int maxCycledLevel = 0;
   // One track template per track index; indices 1 .. maxCycledLevel are played.
   std::vector<eng::Ref<eng::Object>> trackParents;
+  // The track index p chosen at set-up (after any redraw of an empty entry).
+  int trackIndex = 0;
+  // The track in use: one already in the scene, or the one instantiated.
+  eng::Ref<TrackParentScript> thisTrackParentScript;
+  // Track distance at which a runner finishes; a zone tagged "Finish" moves it.
+  float finishDistance = 0.0f;
 
   bool startCameraMove = true;
+  // The race is running (set by the start gate).
+  bool gameStarted = false;
   bool bossLevel = false;
   bool win = false;
   bool lose = false;
@@ -41,7 +51,10 @@ class GameManager : public eng::Component {
   void OnDoubleEarningsClicked() {}
   void SetTimeScale(float newTimeScale);
 
-  void fields(eng::FieldVisitor& v) override { v.field("trackParents", trackParents); }
+  void fields(eng::FieldVisitor& v) override {
+    v.field("trackParents", trackParents);
+    v.field("finishDistance", finishDistance);
+  }
 
  protected:
   void on_create() override;
@@ -51,4 +64,6 @@ class GameManager : public eng::Component {
  private:
   eng::Routine LoadShopSceneDelayed();
   void ResetCameraDistances();
+  int ChooseTrackIndex() const;
+  void InstantiateTrack();
 };

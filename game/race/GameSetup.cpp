@@ -6,7 +6,18 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/data/data_error.h"
+#include "engine/anim/library.h"
+#include "engine/anim/register.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/register.h"
+#include "engine/render/register.h"
+#include "engine/spline/register.h"
 #include "engine/ui/register.h"
+#include "game/camera/CameraSetter.h"
+#include "game/camera/CameraSetterManager.h"
+#include "game/obstacles/ObstacleScript.h"
+#include "game/meta/UpgradeManager.h"
+#include "game/meta/UpgradesVariansManager.h"
 #include "game/race/FakeFailScreenManager.h"
 #include "game/race/FrameRateLimiter.h"
 #include "game/race/GameManager.h"
@@ -21,6 +32,11 @@
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/SettingsManager.h"
+#include "game/track/CheckPointGenerator.h"
+#include "game/track/CheckPointScript.h"
+#include "game/track/TrackFile.h"
+#include "game/track/TrackParentScript.h"
+#include "game/track/TrackPartOffsetScript.h"
 
 #ifndef HOLDRUN_CONTENT_DIR
 #define HOLDRUN_CONTENT_DIR "content"
@@ -37,6 +53,10 @@ std::optional<std::pair<std::string, std::string>> g_forced_bots;
 
 void RegisterGameTypes(eng::TypeRegistry& types) {
   eng::register_ui_types(types);
+  eng::register_anim_types(types);
+  eng::register_mesh_types(types);
+  eng::register_render_types(types);
+  eng::register_spline_types(types);
   types.add<FakeFailScreenManager>();
   types.add<FrameRateLimiter>();
   types.add<GameManager>();
@@ -53,6 +73,15 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<MainSceneScreen>();
   types.add<PersScript>();
   types.add<SettingsManager>();
+  types.add<UpgradeManager>();
+  types.add<UpgradesVariansManager>();
+  types.add<TrackParentScript>();
+  types.add<TrackPartOffsetScript>();
+  types.add<CheckPointGenerator>();
+  types.add<CheckPointScript>();
+  types.add<CameraSetter>();
+  types.add<CameraSetterManager>();
+  types.add<ObstacleScript>();
 }
 
 std::string DefaultContentDir() {
@@ -68,6 +97,10 @@ bool GameContent::Load(const std::string& content_dir, std::vector<std::string>*
     return false;
   }
   library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, content_dir);
+  eng::AnimationLibrary::shared().set_content_root(content_dir);
+  eng::materials().set_content_root(content_dir);
+  // Before the scenes are checked: the game scene lists its tracks as "tpl:tracks/<name>".
+  InstallTrackLoader(*library_);
   bool ok = true;
   for (const auto& [index, name] : kScenes) {
     const std::string path = content_dir + "/scenes/" + name + ".json";

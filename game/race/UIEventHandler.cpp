@@ -1,5 +1,6 @@
 #include "game/race/UIEventHandler.h"
 
+#include "game/meta/UpgradeManager.h"
 #include "game/race/GameManager.h"
 
 namespace {
@@ -30,10 +31,14 @@ void UIEventHandler::OnInGameRestartClicked() {
 void UIEventHandler::OnInGameHomeClicked() {
   if (auto* g = Race()) g->LoadMainMenu();
 }
-// The two upgrade buttons belong to the upgrade manager, which the game
-// scene does not have yet; until then they do nothing.
-void UIEventHandler::OnReviveTimeUpgradeButtonClicked() {}
-void UIEventHandler::OnSpeedUpgradeButtonClicked() {}
+// Until the race controller activates the upgrade manager there is none,
+// and the clicks do nothing.
+void UIEventHandler::OnReviveTimeUpgradeButtonClicked() {
+  if (auto* u = UpgradeManager::upgradeManager.get()) u->OnReviveTimeUpgradeButtonClicked();
+}
+void UIEventHandler::OnSpeedUpgradeButtonClicked() {
+  if (auto* u = UpgradeManager::upgradeManager.get()) u->OnSpeedUpgradeButtonClicked();
+}
 void UIEventHandler::OnDoubleEarningsClicked() {
   if (auto* g = Race()) g->OnDoubleEarningsClicked();
 }

@@ -16,6 +16,23 @@ class PersScript : public eng::Component {
   // Distance along the level's whole chain of segments, in world units.
   float overallDistance = 0.0f;
 
+  // Holding modes.
+  // Dragged back by a rake; the camera presets wait meanwhile.
+  bool rakedB = false;
+
+  // Camera.
+  // Copied from the camera preset the runner is in: its rotation is locked
+  // and it does not turn the camera rig.
+  bool lockPersRotation = false;
+
+  // Upgrades.
+  // Handed over by UpgradeManager. The player's come from the bought speed and
+  // revive-time levels; a bot's multiplier is the level's world speed, a
+  // little lower on a slowed level.
+  float targetSpeedMultiplier = 1.0f;
+  // Seconds from a cut to the start of regeneration.
+  float reviveTime = 4.0f;
+
   void fields(eng::FieldVisitor& v) override { v.field("isPlayer", isPlayer); }
 
  protected:

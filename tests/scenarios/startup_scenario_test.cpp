@@ -215,7 +215,10 @@ TEST(Scripts, ABadScriptNamesItsLineAndAClickReachesTheRestartButton) {
   for (const auto& e : events(r, "store"))
     if (e["key"] == "QuickStart" && e["value"] == 1) quick = true;
   EXPECT_TRUE(quick);
-  EXPECT_EQ(events(r, "ad").size(), 1u) << "an interstitial on each restart";
+  int interstitials = 0;
+  for (const auto& e : events(r, "ad"))
+    if (e["call"] == "show_interstitial") ++interstitials;
+  EXPECT_EQ(interstitials, 1) << "an interstitial on each restart";
 
   std::ofstream(box / "hidden.txt") << "2.5 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
   GameRun hidden = run_game(box, {"--store", (box / "S").string(), "--script", (box / "hidden.txt").string(), "--seconds", "3"});

@@ -361,6 +361,72 @@ TEST_F(Content, LoadAllReportsEveryBrokenTemplate) {
   EXPECT_EQ(elsewhere.errors()[0].message, "no templates folder");
 }
 
+// A loader for names under "kits/": files content/kits/<name>.txt with one line "name maxSpeed
+// child-template", built into a tree whose Mover fields and child instance go through EntryBuilder.
+TEST_F(Content, LoaderHookBuildsNamesUnderItsPrefix) {
+  tpl("parts/blade", R"({"name": "Blade", "components": [{"type": "Mover"}]})");
+  tpl("kits/plain", R"({"name": "Plain object file"})");
+  int calls = 0;
+  auto kit_path = [this](std::string_view name) { return (root / (std::string(name) + ".txt")).string(); };
+  library->set_loader(
+      "kits/",
+      [&](TemplateLibrary& lib, std::string_view name, std::vector<DataError>& errors) -> Object* {
+        ++calls;
+        std::ifstream in(kit_path(name));
+        if (!in) return nullptr;
+        std::string label, child;
+        Json speed;
+        in >> label >> speed >> child;
+        EntryBuilder build(lib, kit_path(name), errors);
+        Object* kit = lib.world().create_asset(label);
+        const Json fields = {{"maxSpeed", speed}, {"note", "the loader's own key"}};
+        build.add_fields(*kit->add<Mover>(), fields, "/speed", {"note"});
+        const Json entry = {{"instance", child}, {"name", "Part"}};
+        build.entry(entry, "/child", kit);
+        FileRefs refs({kit}, false, &lib);
+        build.read_fields(refs);
+        return kit;
+      },
+      kit_path);
+  write("kits/fast.txt", "Fast 7 parts/blade");
+  write("kits/slow.txt", "Slow \"x\" parts/blade");
+  write("kits/odd.txt", "Odd 1 parts/nope");
+
+  Object* fast = library->get("kits/fast");
+  ASSERT_NE(fast, nullptr) << (library->errors().empty() ? "" : to_string(library->errors()[0]));
+  EXPECT_TRUE(fast->is_asset());
+  EXPECT_EQ(fast->name(), "Fast");
+  EXPECT_EQ(fast->get<Mover>()->maxSpeed, 7.0f);
+  ASSERT_NE(fast->find_child("Part"), nullptr);
+  EXPECT_NE(fast->find_child("Part")->get<Mover>(), nullptr);
+  EXPECT_EQ(library->get("kits/fast"), fast);
+  EXPECT_EQ(library->name_of(fast), "kits/fast");
+  EXPECT_EQ(calls, 1) << "built once, like any template";
+
+  const std::string scene = write("scenes/s.json", R"({"objects": [{"name": "A", "components": [
+      {"type": "Linker", "outside": "tpl:kits/fast", "sibling": "tpl:kits/fast:Mover"}]}]})");
+  EXPECT_TRUE(check_scene_file(world, *library, scene).empty());
+
+  EXPECT_EQ(library->get("kits/slow"), nullptr);
+  EXPECT_EQ(library->get("kits/odd"), nullptr);
+  EXPECT_EQ(library->get("kits/none"), nullptr);
+  EXPECT_EQ(library->errors(),
+            (std::vector<DataError>{
+                {kit_path("kits/slow"), "/speed/maxSpeed", "expected a number, got a string"},
+                {kit_path("kits/odd"), "/child/instance",
+                 "unknown template 'parts/nope' (no file " + library->path_of("parts/nope") + ")"},
+                {kit_path("kits/none"), "", "unknown template 'kits/none' (no file " + kit_path("kits/none") + ")"},
+            }));
+
+  // load_all hands the files under the prefix to the loader: templates/kits/plain.json is not a kit.
+  TemplateLibrary fresh(world, types, root.string());
+  fresh.set_loader("kits/", [](TemplateLibrary&, std::string_view, std::vector<DataError>&) -> Object* { return nullptr; });
+  EXPECT_FALSE(fresh.load_all());
+  EXPECT_EQ(fresh.loaded(), Lines{"parts/blade"});
+  ASSERT_EQ(fresh.errors().size(), 1u);
+  EXPECT_EQ(fresh.errors()[0].message, "unknown template 'kits/plain' (no file " + fresh.path_of("kits/plain") + ")");
+}
+
 class BadFields : public Component {
   ENG_COMPONENT(BadFields)
  public:

@@ -1,0 +1,235 @@
+// Everything level-check looks at. Loading errors come from the loaders themselves (templates,
+// scenes, tracks, materials); what only shows once a track is put together (joins, zones past
+// their segment, the room after the finish line) is measured on a copy of the track built in a
+// scratch world by the game's own TrackParentScript, frame by frame as in a race, so the lengths
+// printed are the ones the race will use.
+#include "apps/level-check/LevelCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "engine/core/world.h"
+#include "engine/data/instantiate.h"
+#include "engine/data/templates.h"
+#include "engine/data/type_registry.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/spline/spline.h"
+#include "game/camera/CameraSetter.h"
+#include "game/camera/CameraSetterManager.h"
+#include "game/race/GameSetup.h"
+#include "game/track/TrackFile.h"
+#include "game/track/TrackParentScript.h"
+
+namespace fs = std::filesystem;
+using eng::Json;
+
+namespace {
+
+// Heights and gaps below this at a join are the same ground (a step above it trips the runners).
+constexpr float kJoinTolerance = 0.5f;
+// Bots run this far past the line before they count as finished.
+constexpr float kRunOutAfterFinish = 8.0f;
+// Enough for the track's four build frames and a spare.
+constexpr int kBuildFrames = 8;
+constexpr int kScratchScene = 99;
+
+std::string Num(float v) { return fmt::format("{:.2f}", v); }
+
+class Checker {
+ public:
+  explicit Checker(std::string dir) : dir_(std::move(dir)) {}
+
+  LevelCheckResult Run() {
+    LevelCheckResult r;
+    r.report = Json{{"tracks", Json::array()}};
+    if (!fs::is_directory(dir_)) {
+      Add({dir_, "", "no content folder here"});
+      r.problems = problems_;
+      return r;
+    }
+    world_.make_current();
+    world_.register_scene(kScratchScene, "level-check", [](eng::World&) {});
+    RegisterGameTypes(types_);
+    eng::materials().set_content_root(dir_);
+    library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, dir_);
+    tracks_ = InstallTrackLoader(*library_);
+
+    for (const eng::DataError& e : eng::find_component_type_errors(types_)) Add(e);
+    // Templates and tracks before the scenes, so a broken file is listed ahead of the scenes that
+    // refer to it.
+    library_->load_all();
+    std::vector<std::string> tracks = tracks_->TrackNames();
+    for (const std::string& name : tracks) library_->get(name);
+    for (const eng::DataError& e : library_->errors()) Add(e);
+    r.scenes = CheckScenes();
+    CheckMaterials();
+    for (const std::string& name : tracks)
+      if (eng::Object* root = library_->get(name)) r.report["tracks"].push_back(Measure(name, root));
+
+    r.tracks = static_cast<int>(tracks.size());
+    for (const std::string& name : library_->loaded())
+      if (name.rfind(TrackFiles::kTrackPrefix, 0) != 0) ++r.templates;
+    r.problems = problems_;
+    return r;
+  }
+
+ private:
+  void Add(const eng::DataError& e) {
+    if (seen_.insert(eng::to_string(e)).second) problems_.push_back(e);
+  }
+
+  int CheckScenes() {
+    const fs::path dir = fs::path(dir_) / "scenes";
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files)
+      for (const eng::DataError& e : eng::check_scene_file(world_, *library_, f)) Add(e);
+    return static_cast<int>(files.size());
+  }
+
+  // Every material a renderer names must exist; a renderer with a name the library lacks would
+  // draw nothing in that slot.
+  void CheckMaterials() {
+    std::set<std::string> checked;
+    for (const std::string& name : library_->loaded()) {
+      eng::Object* root = library_->get(name);
+      for (eng::MeshRenderer* r : root->get_all_in_children<eng::MeshRenderer>(true)) {
+        for (const std::string& m : r->material_names) {
+          if (!checked.insert(m).second) continue;
+          if (!eng::materials().get(m))
+            Add({library_->path_of(name), "",
+                 "'" + r->object()->path() + "' draws with the material '" + m + "', but there is no " +
+                     eng::materials().path_of(m)});
+        }
+      }
+    }
+    // A missing file is already listed above with the renderer that wants it.
+    std::error_code ec;
+    for (const eng::DataError& e : eng::materials().errors())
+      if (fs::exists(e.file, ec)) Add(e);
+  }
+
+  Json Measure(const std::string& name, eng::Object* tpl) {
+    const TrackSource* source = tracks_->Source(name);
+    Json out{{"name", name}, {"file", source ? source->file : library_->path_of(name)}};
+    const std::string file = out["file"];
+
+    eng::Object* managerObject = world_.create_object("CameraSetterManager");
+    auto* manager = managerObject->add<CameraSetterManager>();
+    eng::Object* copy = eng::instantiate(tpl);
+    auto* track = copy->get<TrackParentScript>();
+    // Measured in the authored order; a shuffled race keeps the ends and only reorders the middle.
+    track->randomChild = false;
+    track->cameraSetterManager = manager;
+    for (int i = 0; i < kBuildFrames && !track->trackIsReady; ++i) world_.frame(1.0f / 60.0f);
+
+    if (!track->trackIsReady) {
+      Add({file, "", "the track did not finish building in " + std::to_string(kBuildFrames) + " frames"});
+    } else if (source) {
+      Report(*source, *track, *manager, out);
+    }
+    // Everything the build made, zones and finish object included, goes with the scene.
+    world_.load_scene(kScratchScene);
+    world_.frame(1.0f / 60.0f);
+    return out;
+  }
+
+  void Report(const TrackSource& source, TrackParentScript& track, CameraSetterManager& manager, Json& out) {
+    const std::string& file = source.file;
+    const size_t count = track.splineComputers.size();
+    if (count != source.segments.size()) {
+      Add({file, "/segments",
+           "the track built " + std::to_string(count) + " segments from " + std::to_string(source.segments.size())});
+      return;
+    }
+    Json lengths = Json::array(), segments = Json::array();
+    std::vector<float> starts;
+    float start = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+      const TrackSegmentSource& seg = source.segments[i];
+      const float length = track.lengths[i];
+      lengths.push_back(eng::value_to_json(length));
+      segments.push_back({{"name", seg.name}, {"piece", seg.piece}, {"start", eng::value_to_json(start)},
+                          {"length", eng::value_to_json(length)}});
+      starts.push_back(start);
+      start += length;
+      for (const TrackZoneSource& z : seg.zones)
+        if (z.at > length)
+          Add({z.file, z.jsonPath + "/at",
+               "the zone at " + Num(z.at) + " lies past the end of its segment '" + seg.name + "' (" + Num(length) +
+                   " long)"});
+      if (i == 0) continue;
+      const eng::vec3 end = track.splineComputers[i - 1]->evaluate(1.0).position;
+      const eng::vec3 begin = track.splineComputers[i]->evaluate(0.0).position;
+      const float step = begin.y - end.y;
+      const float gap = eng::distance(eng::flatten(begin), eng::flatten(end));
+      if (std::fabs(step) > kJoinTolerance && !seg.fall)
+        Add({file, seg.jsonPath,
+             "the segment starts " + Num(std::fabs(step)) + (step < 0 ? " lower" : " higher") +
+                 " than the previous one ends (runners fall at a step over 0.5; give it \"fall\": true if the drop "
+                 "is meant)"});
+      if (gap > kJoinTolerance && !seg.fall)
+        Add({file, seg.jsonPath, "the segment starts " + Num(gap) + " away from where the previous one ends"});
+    }
+    if (!source.segments.empty() && source.segments.back().hasFinish) {
+      const TrackSegmentSource& last = source.segments.back();
+      const float after = track.lengths.back() - last.finish;
+      if (after < kRunOutAfterFinish)
+        Add({last.finishFile, last.finishPath,
+             "the finish line leaves " + Num(after) + " of track after it; bots run " + Num(kRunOutAfterFinish) +
+                 " past the line"});
+    }
+
+    // Zones register in running order: segment by segment, each in its "ObstaclesParent" order.
+    std::vector<size_t> zoneSegments;
+    for (size_t i = 0; i < count; ++i) zoneSegments.insert(zoneSegments.end(), source.segments[i].zones.size(), i);
+    if (zoneSegments.size() != manager.cameraSetters.size())
+      Add({file, "", "the track registered " + std::to_string(manager.cameraSetters.size()) + " zones of the " +
+                         std::to_string(zoneSegments.size()) + " its file lists"});
+    Json zones = Json::array();
+    std::optional<float> finish;
+    for (size_t k = 0; k < manager.cameraSetters.size(); ++k) {
+      CameraSetter* z = manager.cameraSetters[k];
+      if (!z) continue;
+      const eng::Object* o = z->object();
+      if (o->compare_tag("Finish") && !finish) finish = z->trueDistance;
+      zones.push_back({{"name", o->name()},
+                       {"segment", k < zoneSegments.size() ? zoneSegments[k] : 0},
+                       {"tag", o->tag()},
+                       {"action", z->action},
+                       {"trueDistance", eng::value_to_json(z->trueDistance)},
+                       {"startDistance", eng::value_to_json(z->startDistance)},
+                       {"endDistance", eng::value_to_json(z->endDistance)},
+                       {"newDistance", eng::value_to_json(z->newDistance)}});
+    }
+    if (!finish)
+      Add({file, "", "no zone is tagged \"Finish\", so the race would end at the scene's finishDistance"});
+
+    out["lengths"] = lengths;
+    out["overallTrackLength"] = eng::value_to_json(track.overallTrackLength);
+    out["finishDistance"] = finish ? eng::value_to_json(*finish) : Json(nullptr);
+    out["segments"] = segments;
+    out["zones"] = zones;
+  }
+
+  std::string dir_;
+  eng::World world_;
+  eng::TypeRegistry types_;
+  std::unique_ptr<eng::TemplateLibrary> library_;
+  std::shared_ptr<TrackFiles> tracks_;
+  std::vector<eng::DataError> problems_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+LevelCheckResult RunLevelCheck(const std::string& contentDir) { return Checker(contentDir).Run(); }

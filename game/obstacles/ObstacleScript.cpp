@@ -1,0 +1,3 @@
+#include "game/obstacles/ObstacleScript.h"
+
+void ObstacleScript::StopAnimation() {}

@@ -1,0 +1,80 @@
+// Track files into track templates. A track is written as one short file, content/tracks/<name>.json
+// (the format is content/tracks/FORMAT.md), and read into exactly the object tree the race expects:
+// a TrackParentScript root whose children are the segments, each with its spline, mesh, nodes and
+// zone markers. The game's start-up and level-check install the loaders on their template library;
+// from then on "tracks/<name>" (and "tpl:tracks/<name>" in the game scene's track list) is that
+// tree, and "track/segments/<piece>" is one shared segment piece as a segment object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/data_error.h"
+#include "engine/data/json_fields.h"
+#include "engine/data/templates.h"
+
+// Where each part of a loaded track was written, so that problems found in the built track (a bad
+// join, a zone past its segment's end) can name the file and JSON path that caused them. Parts
+// that came from a shared piece name the piece's file.
+struct TrackZoneSource {
+  std::string name;
+  std::string file;
+  std::string jsonPath;
+  float at = 0.0f;
+};
+
+struct TrackSegmentSource {
+  std::string name;
+  std::string file;      // the track file
+  std::string jsonPath;  // "/segments/<i>"
+  std::string piece;     // empty for an inline segment
+  bool fall = false;
+  bool hasFinish = false;
+  float finish = 0.0f;
+  std::string finishFile, finishPath;
+  // In the order the zones are under "ObstaclesParent" (after the finish marker).
+  std::vector<TrackZoneSource> zones;
+};
+
+struct TrackSource {
+  std::string templateName;  // "tracks/<name>"
+  std::string file;
+  std::vector<TrackSegmentSource> segments;
+};
+
+class TrackFiles {
+ public:
+  static constexpr const char* kTrackPrefix = "tracks/";
+  static constexpr const char* kPiecePrefix = "track/segments/";
+  static constexpr const char* kProfilePrefix = "track/profiles/";
+  static constexpr const char* kCameraPrefix = "track/cameras/";
+  static constexpr const char* kDefaultFinish = "track/finish";
+  static constexpr const char* kDefaultProfile = "road";
+  static constexpr const char* kDefaultCamera = "race";
+
+  explicit TrackFiles(std::string contentRoot);
+
+  // content_root/tracks/<name>.json for the template "tracks/<name>".
+  std::string TrackPath(std::string_view templateName) const;
+  // "tracks/<name>" for every track file, sorted.
+  std::vector<std::string> TrackNames() const;
+  // Where the parts of a track built by this loader came from; null for one never built (or one
+  // whose file had errors).
+  const TrackSource* Source(std::string_view templateName) const;
+
+  // The two loaders; InstallTrackLoader hands them to a library.
+  eng::Object* LoadTrack(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
+  eng::Object* LoadPiece(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
+
+ private:
+  std::string root_;
+  std::map<std::string, std::shared_ptr<const eng::Json>, std::less<>> pieces_;
+  std::map<std::string, TrackSource, std::less<>> sources_;
+};
+
+// Makes `library` build "tracks/..." from track files and "track/segments/..." from piece files.
+// The returned object lives as long as the library keeps the loaders.
+std::shared_ptr<TrackFiles> InstallTrackLoader(eng::TemplateLibrary& library);
