@@ -16,6 +16,8 @@ holdrun_module(holdrun_game
     race/UIEventHandler.cpp
     race/GameManager.cpp
     race/GameSetup.cpp
+    race/PlayersParentScript.cpp
+    race/ProgressBarFill.cpp
     settings/SettingsManager.cpp
     meta/UpgradeManager.cpp
     meta/UpgradesVariansManager.cpp
@@ -26,6 +28,18 @@ holdrun_module(holdrun_game
     camera/CameraSetter.cpp
     camera/CameraSetterManager.cpp
     obstacles/ObstacleScript.cpp
+    runner/PersScript_Setup.cpp
+    runner/PersScript_Movement.cpp
+    runner/PersScript_Obstacles.cpp
+    runner/PersScript_Bot.cpp
+    runner/PersScript_Injuries.cpp
+    runner/PersScript_Regeneration.cpp
+    runner/PersScript_Traversal.cpp
+    runner/PersScript_Holding.cpp
+    runner/PersScript_Finish.cpp
+    runner/PersScript_Pose.cpp
+    difficulty/ABTests.cpp
+    difficulty/ABTESTButton.cpp
   DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
     eng_spline eng_spline_register eng_mesh eng_mesh_register eng_render eng_render_register holdrun_fmt)
 target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

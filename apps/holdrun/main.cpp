@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
   world.boot(0);
   if (o.level) SetLevelCounters(*o.level);
 
-  while (true) {
+  // Booting may already have produced the awaited event.
+  while (!watch.seen) {
     backend->pump(world);
     const float dt = backend->frame_time();
     script.apply(world, dt);

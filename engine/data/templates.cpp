@@ -360,7 +360,16 @@ TemplateLibrary::TemplateLibrary(World& world, TypeRegistry& types, std::string 
 
 std::string TemplateLibrary::path_of(std::string_view name) const {
   if (const Hook* h = hook_for(name); h && h->path_of) return h->path_of(name);
-  return (fs::path(root_) / "templates" / (std::string(name) + ".json")).string();
+  const std::string file = std::string(name) + ".json";
+  const fs::path authored = fs::path(root_) / "templates" / file;
+  // What the content generators write sits beside the authored templates
+  // under generated/, so a template can instance a generated one by name.
+  std::error_code ec;
+  if (!fs::exists(authored, ec)) {
+    const fs::path generated = fs::path(root_) / "generated" / "templates" / file;
+    if (fs::exists(generated, ec)) return generated.string();
+  }
+  return authored.string();
 }
 
 void TemplateLibrary::set_loader(std::string prefix, Loader loader, PathOf path_of) {
@@ -471,13 +480,17 @@ bool TemplateLibrary::load_all() {
     return false;
   }
   std::vector<std::string> names;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-    fs::path rel = fs::relative(it->path(), dir, ec);
-    names.push_back(rel.replace_extension().generic_string());
+  for (const fs::path& d : {dir, fs::path(root_) / "generated" / "templates"}) {
+    if (!fs::is_directory(d, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(d, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+      fs::path rel = fs::relative(it->path(), d, ec);
+      names.push_back(rel.replace_extension().generic_string());
+    }
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   bool ok = true;
   // get, not find_for: a loader that knows no template for a file there is listed too.
   for (const std::string& n : names)

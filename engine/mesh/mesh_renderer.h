@@ -1,6 +1,8 @@
 // The components that put a mesh on an object: MeshFilter holds the mesh, MeshRenderer the
-// materials it is drawn with, one per sub-mesh slot. Drawing comes with the renderer; until then
-// these are the data game code reads and writes (materials by slot, enabled, shadow casting).
+// materials it is drawn with, one per sub-mesh slot. Renderer is the material-slot part that
+// MeshRenderer and SkinnedMeshRenderer (skinned_mesh_renderer.h) share, so game code that recolours
+// "every renderer" of a runner reaches both kinds. Drawing comes with the renderer room; until
+// then these are the data game code reads and writes (materials by slot, enabled, shadow casting).
 #pragma once
 
 #include <memory>
@@ -10,15 +12,28 @@
 #include "engine/core/component.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_file.h"
 
 namespace eng {
 
 class MeshFilter : public Component {
   ENG_COMPONENT(MeshFilter)
  public:
+  // A mesh file by name (MeshLibrary, mesh_file.h): "runner/shoe_L". Authored; resolved at
+  // creation when `mesh` is still empty, so templates can name the meshes generators wrote.
+  std::string mesh_name;
   // Not an authored field: generators (the spline mesh) fill it at run time, so copies of an
-  // object start without a mesh and make their own.
+  // object start without a mesh and make their own (or take mesh_name's again).
   std::shared_ptr<Mesh> mesh;
+
+  // Loads mesh_name through meshes() when `mesh` is empty; true when a mesh is set afterwards.
+  // Creation calls it; call it yourself to read the mesh of an object that was never active.
+  bool resolve_mesh();
+
+  void fields(FieldVisitor& v) override;
+
+ protected:
+  void on_create() override { resolve_mesh(); }
 };
 
 // Material slots. Slot i is first the shared material named material_names[i] (resolved through
@@ -26,9 +41,11 @@ class MeshFilter : public Component {
 // swaps the slot's material for a copy of it named "<name> (Instance)" that only this renderer
 // uses; later calls return that same copy until the slot is given another material. Edits through
 // shared_material(i) reach every renderer drawing that material.
-class MeshRenderer : public Component {
-  ENG_COMPONENT(MeshRenderer)
+class Renderer : public Component {
  public:
+  // Lets Ref<Renderer> fields name either kind of renderer in data.
+  static const char* static_type_name() { return "Renderer"; }
+
   std::vector<std::string> material_names;
   bool cast_shadows = true;
   bool receive_shadows = true;
@@ -48,13 +65,17 @@ class MeshRenderer : public Component {
   void fields(FieldVisitor& v) override;
 
  protected:
-  void on_create() override { resolve(); }
+  void on_create() override { resolve_materials(); }
+  void resolve_materials();
 
  private:
-  void resolve();
   // The copies material() made, by slot; a slot whose shared_materials entry is no longer its copy
   // gets a new one on the next call.
   std::vector<std::shared_ptr<Material>> instances_;
+};
+
+class MeshRenderer : public Renderer {
+  ENG_COMPONENT(MeshRenderer)
 };
 
 }  // namespace eng

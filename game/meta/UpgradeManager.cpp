@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/clock.h"
 #include "engine/core/object.h"
-#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "engine/platform/ads.h"
@@ -28,9 +26,6 @@ constexpr float kMaxSpeedValue = 1.25f;
 constexpr int kLastHoldHintLevel = 6;
 constexpr double kHoldHintDelay = 1.0;
 constexpr double kRewardedPollInterval = 1.0;
-// Bots on a slowed level lose this share of the world speed.
-constexpr float kMinBotSlowdown = 0.05f;
-constexpr float kMaxBotSlowdown = 0.1f;
 // Attention pulse of an affordable button: a gentle breathing of its badge.
 constexpr float kPulsePeriod = 0.8f;
 constexpr float kPulseAmplitude = 0.12f;
@@ -180,7 +175,7 @@ void UpgradeManager::UpdateSpeedInfo(PersScript* playerPersScript, bool /*trigge
   speedLevel = std::clamp(Prefs().get_int(speedLevelPref, 0), 0, last);
   if (speedLevel < static_cast<int>(speedHumanScales.size()))
     SetText(speedValueText, OneDecimal(speedHumanScales[static_cast<size_t>(speedLevel)]));
-  if (playerPersScript) playerPersScript->targetSpeedMultiplier = speedValues[static_cast<size_t>(speedLevel)];
+  if (playerPersScript) playerPersScript->SetNewSpeed(speedValues[static_cast<size_t>(speedLevel)], false);
   if (!SpeedMaxed()) {
     speedPrice = speedPrices[static_cast<size_t>(speedLevel + 1)];
     CheckSpeedPrice();
@@ -197,7 +192,7 @@ void UpgradeManager::UpdateReviveTimeInfo(PersScript* playerPersScript, bool /*t
   reviveTimeLevel = std::clamp(Prefs().get_int(reviveTimeLevelPref, 0), 0, last);
   const float seconds = reviveTimeValues[static_cast<size_t>(reviveTimeLevel)];
   SetText(reviveValueText, OneDecimal(seconds));
-  if (playerPersScript) playerPersScript->reviveTime = seconds;
+  if (playerPersScript) playerPersScript->SetNewReviveTime(seconds, false);
   if (!ReviveTimeMaxed()) {
     revivePrice = reviveTimePrices[static_cast<size_t>(reviveTimeLevel + 1)];
     CheckReviveTimePrice();
@@ -375,12 +370,7 @@ void UpgradeManager::SlowDownBots() {
     if (bot->isPlayer) continue;
     if (slowed == 2) break;
     ++slowed;
-    // Reseeded from the tick count for each bot, so two bots slowed in the
-    // same millisecond run at the same pace.
-    eng::Random& random = eng::shared_random();
-    random.seed(static_cast<uint32_t>(eng::clock().tick_count_ms()));
-    const float r = random.range_float(kMinBotSlowdown, kMaxBotSlowdown);
-    bot->targetSpeedMultiplier = std::clamp(thisWorldSpeed * (1.0f - r), 0.0f, maxSpeedValue);
+    bot->RecalculateTargetSpeedMult();
   }
 }
 

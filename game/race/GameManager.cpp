@@ -6,9 +6,10 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/difficulty/ABTests.h"
 #include "game/meta/UpgradeManager.h"
-#include "game/race/GameManagerRoot.h"
 #include "game/race/PlayerPrefsKeys.h"
+#include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
@@ -24,9 +25,9 @@ constexpr float kBaseStep = 0.02f;
 
 void GameManager::on_create() {
   gameManager = this;
-  // The process-wide objects come from the loading scene; a game scene
-  // reached without them goes back there first.
-  if (!world().find_object_of_type<GameManagerRoot>()) {
+  // The cohort manager comes from the loading scene and survives every load;
+  // a game scene reached without it goes back there first.
+  if (!world().find_object_of_type<ABTests>()) {
     world().load_scene(kLoadingScene);
     return;
   }
@@ -38,6 +39,7 @@ void GameManager::on_create() {
 
 void GameManager::on_start() {
   world().time().set_target_frame_rate(60);
+  SetUpRoster();
   // The upgrade manager waits inactive in the scene: it needs the level to
   // price its upgrades and to set the world speed before the runners exist.
   if (UpgradeManager* u = world().find_object_of_type<UpgradeManager>(true)) {
@@ -57,11 +59,66 @@ void GameManager::on_start() {
   // the others come from the track list.
   thisTrackParentScript = world().find_object_of_type<TrackParentScript>();
 
+  if (PlayersParentScript* roster = playersParentScript.get()) roster->ForceStart();
   // Right after the roster has made the runners: a level replayed after a
   // speed purchase meets slowed bots again.
   if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CheckSlowLevel();
   if (!thisTrackParentScript) InstantiateTrack();
   if (thisTrackParentScript) thisTrackParentScript->cameraSetterManager = CameraSetterManager::cameraSetterManager;
+
+  CollectRunners();
+  if (s.get_int(keys::QuickStart, 0) == 1) {
+    startCameraMove = false;
+    StartGame();
+    // A quick restart has no fly-in to end the start: the start gate takes
+    // the race off at the first allowed touch.
+    gameWantsToBeStarted = true;
+    gamePreStarted = false;
+  } else {
+    startCameraMove = true;
+    StartGame();
+  }
+  if (ProgressBarFill* bar = progressBar.get()) bar->SetFillAmount(0.0f);
+}
+
+void GameManager::SetUpRoster() {
+  playersParentScript = world().find_object_of_type<PlayersParentScript>();
+  if (!playersParentScript && playersParentTemplate) {
+    eng::Object* roster = eng::instantiate(playersParentTemplate, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    playersParentScript = roster->get<PlayersParentScript>();
+  }
+  if (PlayersParentScript* roster = playersParentScript.get()) roster->level = level;
+}
+
+void GameManager::CollectRunners() {
+  persScripts.clear();
+  PlayersParentScript* roster = playersParentScript.get();
+  if (!roster) return;
+  // Slot order; each runner waits, disabled, until the race starts it.
+  for (eng::Object* slot : roster->object()->children()) {
+    PersScript* runner = slot->get_in_children<PersScript>(true);
+    if (!runner) continue;
+    persScripts.push_back(runner);
+    runner->set_enabled(false);
+  }
+}
+
+void GameManager::StartGame() {
+  if (gamePreStarted) return;
+  gamePreStarted = true;
+  // Until the bots' difficulty choice, the camera fly-in and the staged intro
+  // exist, both kinds of start end as they will end then: with the player
+  // standing ready for the first allowed touch.
+  start_routine(PlayerStandsReady());
+}
+
+eng::Routine GameManager::PlayerStandsReady() {
+  // A start asked for while the track is still building itself is not taken.
+  while (thisTrackParentScript && !thisTrackParentScript->trackIsReady) co_await eng::next_frame();
+  // The middle runner is the player in a race of three and in a duel alike.
+  if (persScripts.size() > 1)
+    if (PersScript* player = persScripts[1].get()) player->StartGame(false, finishDistance);
+  gameWantsToBeStarted = true;
 }
 
 int GameManager::ChooseTrackIndex() const {

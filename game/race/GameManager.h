@@ -8,7 +8,11 @@
 
 #include "engine/core/component.h"
 #include "engine/data/fields.h"
+#include "engine/ui/rect_transform.h"
+#include "game/race/ProgressBarFill.h"
 
+class PersScript;
+class PlayersParentScript;
 class TrackParentScript;
 
 class GameManager : public eng::Component {
@@ -31,7 +35,21 @@ class GameManager : public eng::Component {
   // Track distance at which a runner finishes; a zone tagged "Finish" moves it.
   float finishDistance = 0.0f;
 
+  // The roster of the race: the one in the scene, or a copy of the template.
+  eng::Ref<eng::Object> playersParentTemplate;
+  eng::Ref<PlayersParentScript> playersParentScript;
+  // The runners in slot order: left, middle (the player), right.
+  std::vector<eng::Ref<PersScript>> persScripts;
+  // The progress bar of the game screen, handed to the roster.
+  eng::Ref<ProgressBarFill> progressBar;
+  std::vector<eng::Ref<eng::RectTransform>> progressBarIndicatorsTr;
+  eng::Ref<eng::RectTransform> progressBarCrownTr;
+
   bool startCameraMove = true;
+  // StartGame has run (a quick start clears it again, see on_start).
+  bool gamePreStarted = false;
+  // The race may start at the next allowed touch.
+  bool gameWantsToBeStarted = false;
   // The race is running (set by the start gate).
   bool gameStarted = false;
   bool bossLevel = false;
@@ -50,10 +68,16 @@ class GameManager : public eng::Component {
   void LoadMainMenuFromLoseScreen() {}
   void OnDoubleEarningsClicked() {}
   void SetTimeScale(float newTimeScale);
+  // The start sequence; runs once (gamePreStarted).
+  void StartGame();
 
   void fields(eng::FieldVisitor& v) override {
     v.field("trackParents", trackParents);
     v.field("finishDistance", finishDistance);
+    v.field("playersParentTemplate", playersParentTemplate);
+    v.field("progressBar", progressBar);
+    v.field("progressBarIndicatorsTr", progressBarIndicatorsTr);
+    v.field("progressBarCrownTr", progressBarCrownTr);
   }
 
  protected:
@@ -66,4 +90,7 @@ class GameManager : public eng::Component {
   void ResetCameraDistances();
   int ChooseTrackIndex() const;
   void InstantiateTrack();
+  void SetUpRoster();
+  void CollectRunners();
+  eng::Routine PlayerStandsReady();
 };

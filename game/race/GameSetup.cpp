@@ -1,7 +1,10 @@
 #include "game/race/GameSetup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -15,6 +18,8 @@
 #include "engine/ui/register.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/difficulty/ABTESTButton.h"
+#include "game/difficulty/ABTests.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
@@ -24,7 +29,9 @@
 #include "game/race/GameManagerRoot.h"
 #include "game/race/InitialSceneScript.h"
 #include "game/race/PlayerPrefsKeys.h"
+#include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/ProgressBarFill.h"
 #include "game/race/Screens.h"
 #include "game/race/StartSaverScript.h"
 #include "game/race/TimeManager.h"
@@ -72,6 +79,8 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<StartMenuScreen>();
   types.add<MainSceneScreen>();
   types.add<PersScript>();
+  types.add<PlayersParentScript>();
+  types.add<ProgressBarFill>();
   types.add<SettingsManager>();
   types.add<UpgradeManager>();
   types.add<UpgradesVariansManager>();
@@ -82,6 +91,8 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<CameraSetter>();
   types.add<CameraSetterManager>();
   types.add<ObstacleScript>();
+  types.add<ABTests>();
+  types.add<ABTESTButton>();
 }
 
 std::string DefaultContentDir() {
@@ -138,11 +149,25 @@ bool SetForcedBotProfiles(const std::string& text) {
 const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() { return g_forced_bots; }
 
 void TraceState() {
+  // In roster order (0 the player, 1 the left bot, 2 the right bot), whatever
+  // order the runners were created in.
+  std::vector<PersScript*> pers = eng::world().find_objects_of_type<PersScript>();
+  std::stable_sort(pers.begin(), pers.end(),
+                   [](const PersScript* a, const PersScript* b) { return a->persScriptIndex < b->persScriptIndex; });
+  const auto flag = [](const char* key, bool v) { return std::string(",\"") + key + "\":" + (v ? "true" : "false"); };
   std::string runners;
-  for (PersScript* p : eng::world().find_objects_of_type<PersScript>()) {
+  for (const PersScript* p : pers) {
     if (!runners.empty()) runners += ',';
-    runners += "{\"name\":" + eng::json_quote(p->object()->name()) +
-               ",\"overallDistance\":" + eng::format_float(p->overallDistance) + "}";
+    // The bot phase stays empty until bots have a driver with phases.
+    runners += "{\"runner\":" + std::to_string(p->persScriptIndex) + ",\"name\":" +
+               eng::json_quote(p->persName.empty() ? p->object()->name() : p->persName) +
+               ",\"overallDistance\":" + eng::format_float(p->overallDistance) +
+               ",\"thisDistance\":" + eng::format_float(p->thisDistance) +
+               ",\"thisSpeed\":" + eng::format_float(p->thisSpeed) +
+               ",\"speedRatio\":" + eng::format_float(p->speedRatio) +
+               ",\"bendRatio\":" + eng::format_float(p->bendRatio) + flag("mouseHolded", p->mouseHolded) +
+               ",\"botPhase\":\"\"" + flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) +
+               flag("dizzyB", p->dizzyB) + flag("halfB", p->halfB) + flag("hitB", p->hitB) + "}";
   }
   eng::tracer().emit_raw("state", "\"runners\":[" + runners + "]");
 }

@@ -1,42 +1,647 @@
-// One runner, the player's or a bot's. This is the start of its data model:
-// the set-up, movement and the rest arrive with the runner itself; the
-// start-area switch already needs the player's track distance.
+// One runner of the race, the player's or a bot's: the same component drives
+// both, and isPlayer / PlayAsBot tell them apart. This header is the runner's
+// data model, grouped by concern; the members are defined in one file per
+// concern (PersScript_Setup.cpp, PersScript_Movement.cpp, ...), so a change to
+// one concern never touches another's file.
+//
+// The roster creates and configures the runners and calls ForcedAwake; the
+// race controller calls StartGame, which enables the per-frame work (the
+// component is constructed disabled: a runner stands in its idle pose until
+// the race starts). Bots and the player's touch input drive TouchDown and
+// TouchUp; obstacles, blades and the camera read the fields below.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
-#include "engine/data/fields.h"
+#include "engine/core/routine.h"
+#include "engine/math/curve.h"
+#include "engine/math/math.h"
+
+namespace eng {
+class Animator;
+class Collider;
+class Material;
+class Mesh;
+class Object;
+class Renderer;
+class Spline;
+class SplineFollower;
+struct NamedEvent;
+}  // namespace eng
+
+class CameraScript;
+class CameraSetter;
+class CameraSetterManager;
+class CheckPointGenerator;
+class ColorScheme;
+class CutterTarget;
+class FaceManager;
+class GameManager;
+class IKHandsFREE;
+class MaskCutterController;
+class NearMissScript;
+class ObstacleDetector;
+class ObstacleScript;
+class PlayersParentScript;
+class StairsScript;
+class TrackParentScript;
 
 class PersScript : public eng::Component {
   ENG_COMPONENT(PersScript)
  public:
-  // The player's runner, set when it is created.
+  PersScript();
+
+  // One jump trigger a bot has met in jump gameplay.
+  struct JumpObstacleInfo {
+    eng::Ref<eng::Collider> Trigger;
+    float NoTriggerTimer = 0.0f;
+    bool JumpCalculated = false;
+    bool CanJump = false;
+    bool JustTriggered = false;
+  };
+
+  // ---- Identity and roles ---------------------------------------------------
+  // The player's runner; bots and obstacles read it whenever they need the player.
   static inline eng::Ref<PersScript> playerPersScript;
 
+  // The runner the player owns: its sounds, haptics and camera are live.
   bool isPlayer = false;
+  // The race camera follows this runner.
+  bool isLeadingCamera = false;
+  // Decides by itself when to run and stop.
+  bool PlayAsBot = false;
+  // Display only: materials and bones are left alone.
+  bool fakePers = false;
+  // The copy the cutting system put in place of a cut runner.
+  bool isClone = false;
+  // The name on the label; set by the roster.
+  std::string persName;
+  // Spawn slot: 1 is the player's middle slot, bots take 0 and 2.
+  int siblingIndex = 0;
+  // Roster index: 0 the player, 1 the left bot, 2 the right bot.
+  int persScriptIndex = 0;
+  // The level number, copied from the race controller at set-up.
+  int levelInt = 0;
+  // The level plays the jump variant of control.
+  bool jumpGameplay = false;
+
+  // ---- Links (found at set-up or handed over by the roster) ------------------
+  eng::Ref<GameManager> gameManager;
+  eng::Ref<PlayersParentScript> playersParentScript;
+  eng::Ref<TrackParentScript> trackParentScript;
+  eng::Ref<CameraSetterManager> cameraSetterManager;
+  eng::Ref<CameraScript> cameraScript;
+  eng::Ref<CheckPointGenerator> checkPointGenerator;
+  eng::Ref<ColorScheme> settingManager;
+  eng::Ref<eng::Object> pathRendererScript;
+  eng::Ref<StairsScript> stairsScript;
+  eng::Ref<eng::Object> trophyHolder;
+  eng::Ref<eng::Object> rotationLocker;
+  eng::Ref<MaskCutterController> maskCutter;
+  eng::Ref<CutterTarget> cutterTarget;
+  eng::Ref<eng::Object> cuttedTrailScript;
+  eng::Ref<FaceManager> faceManager;
+  eng::Ref<eng::Object> persSkinScript;
+  eng::Ref<eng::Object> spheredGFXManager;
+  eng::Ref<::IKHandsFREE> IKHandsFREE;
+  eng::Ref<ObstacleDetector> Detector;
+  eng::Ref<NearMissScript> nearMiss_Box;
+  // Places the runner's root on the current segment; taken from the root when
+  // the template names none.
+  eng::Ref<eng::SplineFollower> splineFollower;
+  eng::Ref<eng::Animator> animator;
+  eng::Ref<eng::Component> meshCollider;
+  eng::Ref<eng::Component> ragdollBlender;
+  eng::Ref<eng::Object> ragdollParentGO;
+  eng::Ref<eng::Object> finishMR;
+
+  // ---- Set-up ---------------------------------------------------------------
+  bool awakeIsDone = false;
+  std::shared_ptr<eng::Mesh> colliderMesh;
+
+  // ---- Control --------------------------------------------------------------
+  // Held to run; set by TouchDown, cleared by TouchUp.
+  bool mouseHolded = false;
+  // Seconds; handed in by the run-or-wait prompt and only stored here.
+  float touchDelay = 0.0f;
+  // Shows the hold-to-run hint while the player stands near the start.
+  bool mayShowHoldTutorial = false;
+  eng::Ref<eng::Object> holdTutorialGO;
+
+  // ---- Speed ----------------------------------------------------------------
+  // 0..1: how far the runner has accelerated.
+  float speedRatio = 0.0f;
+  // Ratio per second while held / released ("Acceleration", "Deceleration").
+  float accelerationSpeed = 0.0f;
+  float decelerationSpeed = 0.0f;
+  // speedRatio to the speed blend factor.
+  eng::Curve speedCurve;
+  // Units per second: the tuned top speed and the running target (0 while
+  // crawling or hit).
+  float maxSpeed = 0.0f;
+  float targetSpeed = 0.0f;
+  // Upgrade factor (player) or world speed (bots).
+  float targetSpeedMultiplier = 1.0f;
+  // Lowest running speed once the runner has started; thisMinSpeed stays 0
+  // until the first positive running speed, so a runner at rest starts from 0.
+  float minSpeed = 0.0f;
+  float thisMinSpeed = 0.0f;
+  // Track units per second this frame.
+  float thisSpeed = 0.0f;
+  // Run-cycle playback rate at full speed: the clip covers 12 units per 2.5
+  // clip seconds.
+  float animationRunSpeed = 0.0f;
+  // "Crowl Speed": crawl progress per unit of hips motion.
+  float crowlAnimationK = 0.0f;
+  // Region speed ramp set by an action zone: from thisRegionMinSpeed to
+  // thisRegionMaxSpeed over thisRegionAccTime seconds.
+  float thisRegionAccTime = 0.0f;
+  float thisRegionAccTimer = 0.0f;
+  eng::Curve thisRegionAccCurve;
+  float thisRegionMinSpeed = 0.0f;
+  float thisRegionMaxSpeed = 0.0f;
+  // Speed while landing after a slide.
+  float landSpeed = 0.0f;
+
+  // ---- Bend (forward lean) --------------------------------------------------
+  // -1..1. Blades compare this raw value, not the one sent to the animator.
+  float bendRatio = 0.0f;
+  // How fast the lean follows speedRatio while held, per second.
+  float bendLerp = 0.0f;
+  // Release: lean = stopBendCurve(stopBendRatio) * lastBandRatio.
+  float lastBandRatio = 0.0f;
+  float stopBendRatio = 0.0f;
+  float stopBendSpeed = 0.0f;
+  eng::Curve stopBendCurve;
+  // Lean strength: 0.7 (0.3 in jump gameplay), changed near some obstacles.
+  float bendMultiplier = 0.0f;
+  float thisBendMultiplier = 0.0f;
+  float newBendMultiplier = 0.0f;
+  float superBendRatio = 0.0f;
+  float bendChangerDistance = 0.0f;
+  bool bendSettingsChanged = false;
+  // Fades the lean out while the runner is held back.
+  float closeBendMultiplier = 1.0f;
+  float closeBendSpeed = 0.0f;
+  // Extra lean during a near-miss boost.
+  float thisNearMissBendMult = 1.0f;
+  // The runner advances this frame.
+  bool trueRun = false;
+
+  // ---- Track position -------------------------------------------------------
   // Distance along the level's whole chain of segments, in world units.
   float overallDistance = 0.0f;
+  // Distance along the current segment, and that segment's length.
+  float thisDistance = 0.0f;
+  float trackLength = 0.0f;
+  int thisTrackIndex = 0;
+  eng::Ref<eng::Object> thisTrackPart;
+  // The follower places the root; when false the root moves straight ahead.
+  bool followSpline = true;
+  // x: lane offset, y: height offset, applied by the follower.
+  eng::vec3 followerOffset{0.0f};
+  // Lateral offset windows of the track.
+  bool useOffset = false;
+  eng::Curve offsetCurve;
+  float startOffsetDistance = 0.0f;
+  float endOffsetDistance = 0.0f;
+  eng::vec3 startPosOffset{0.0f};
+  eng::vec3 endPosOffset{0.0f};
+  int thisOffsetIndex = 0;
+  // Rotation smoothing.
+  bool lerpRotation = false;
+  float rotLerp = 0.0f;
+  eng::quat previousRot{1.0f, 0.0f, 0.0f, 0.0f};
+  bool rotateFromPreviousPos = false;
+  eng::vec3 previousPos{0.0f};
+  // Track actions: the next one to meet and the one being dispatched.
+  int actionIndex = 0;
+  eng::Ref<CameraSetter> actionHolder;
 
-  // Holding modes.
-  // Dragged back by a rake; the camera presets wait meanwhile.
-  bool rakedB = false;
-
-  // Camera.
+  // ---- Camera ---------------------------------------------------------------
+  bool moveCamera = false;
+  eng::vec3 lastPersPos{0.0f};
+  float thisCameraPosLerp = 0.0f;
+  float defaultCameraPosLerp = 0.0f;
+  float nearMissCameraPosLerp = 0.0f;
   // Copied from the camera preset the runner is in: its rotation is locked
   // and it does not turn the camera rig.
   bool lockPersRotation = false;
 
-  // Upgrades.
-  // Handed over by UpgradeManager. The player's come from the bought speed and
-  // revive-time levels; a bot's multiplier is the level's world speed, a
-  // little lower on a slowed level.
-  float targetSpeedMultiplier = 1.0f;
-  // Seconds from a cut to the start of regeneration.
-  float reviveTime = 4.0f;
+  // ---- Idle -----------------------------------------------------------------
+  // Trigger ids of "idle1" .. "idle5".
+  std::array<int, 5> idles{};
+  bool superIdleB = false;
+  float timeToSuperIdle = 0.0f;
+  float timerToSuperIdle = 0.0f;
 
-  void fields(eng::FieldVisitor& v) override { v.field("isPlayer", isPlayer); }
+  // ---- Step haptics ---------------------------------------------------------
+  // Steps come from the footstep events instead of every hapticLineDistance.
+  bool hapticByStep = false;
+  float hapticLineDistance = 0.0f;
+  float nextLineDistance = 0.0f;
+
+  // ---- Obstacle awareness ---------------------------------------------------
+  int thisObstacleIndex = 0;
+  eng::Ref<ObstacleScript> thisObstacleScript;
+  float trueObstacleDistance = 0.0f;
+  float endObstacleDistance = 0.0f;
+  float cutObstacleDistance = 0.0f;
+  float noncutObstacleDistance = 0.0f;
+  float startScreamObstacleDistance = 0.0f;
+  float endScreamObstacleDistance = 0.0f;
+  float closeObstacleDistance = 0.0f;
+  bool obstacleIsClosed = false;
+  // Near miss: the box in front of a leaning runner and the boost it fires.
+  eng::vec3 unbendBoxPos{0.0f};
+  eng::vec3 bendBoxPos{0.0f};
+  eng::vec3 unbendBoxSize{1.0f};
+  eng::vec3 bendBoxSize{1.0f};
+  float nearMissBendRatio = 0.0f;
+  float unbendNearMissLerp = 0.0f;
+  bool nearMissBustB = false;
+  float nearMissBustTimer = 0.0f;
+  float nearMissBustTime = 0.0f;
+  eng::Curve nearMissBustCurve;
+  float nearMissBustMaxSpeedMult = 1.0f;
+  float nearMissBustAnimationSpeedMult = 1.0f;
+  float maxNearMissBendMult = 1.0f;
+
+  // ---- Bot driver (its profiles and phases arrive with the driver) ----------
+  float RetryCountUntilPerfect = 3.0f;
+  float RunTimeErrorMax = 30.0f;
+  float RandomStopCheckTime = 3.0f;
+  float RandomStopProbability = 0.5f;
+  float RandomStopTimeMin = 0.5f;
+  float RandomStopTimeMax = 2.0f;
+  std::vector<JumpObstacleInfo> JumpObstacles;
+
+  // ---- Injury and regeneration ----------------------------------------------
+  bool injuredB = false;
+  bool crowlB = false;
+  bool dizzyB = false;
+  bool halfB = false;
+  bool hitB = false;
+  bool hummeredB = false;
+  bool needledB = false;
+  bool pushedB = false;
+  bool rollB = false;
+  bool mixerB = false;
+  // Dragged back by a rake; the camera presets wait meanwhile.
+  bool rakedB = false;
+  bool reviveB = false;
+  bool ropedInjuryB = false;
+  bool spinnerGrinderB = false;
+  bool bruskGrinderB = false;
+  bool JustCutted = false;
+  float injuredTimer = 0.0f;
+  // Seconds from an injury to the start of regeneration: the upgrade value
+  // for the player, 3 for bots.
+  float thisRegenerationTime = 0.0f;
+  float thisRegenerationTimer = 0.0f;
+  float regenerationStartDelay = 1.5f;
+  // The same revive time under the name the upgrade panel was first written
+  // against; SetNewReviveTime keeps the two equal.
+  float reviveTime = 4.0f;
+  int slicesCount = 0;
+  int kicksCount = 0;
+  // Hips depth readings that turn the crawl animation into progress.
+  float thisDizzyBoneZ = 0.0f;
+  float lastDizzyBoneZ = 0.0f;
+  // The hop when a crawling runner stands up; 100 means no hop is running.
+  float jumpTimer = 0.0f;
+  float jumpTime = 0.0f;
+  float jumpHeight = 0.0f;
+  float halfSpeed = 0.0f;
+
+  // ---- Traversal and holding modes ------------------------------------------
+  bool ropedB = false;
+  bool monkeyBarsB = false;
+  bool readMonkeyBarMoveB = false;
+  bool vacuumB = false;
+  bool unvacuumB = false;
+  bool vacuumBendB = false;
+  bool swimB = false;
+  bool narrowRunB = false;
+  bool platformsB = false;
+  bool trappedB = false;
+  bool trapFallB = false;
+  bool flipB = false;
+  bool squeezedB = false;
+  bool stretchB = false;
+  float unstretchRatio = 0.0f;
+  bool jumpOverB = false;
+  bool fallForwardB = false;
+  bool slideB = false;
+  bool landB = false;
+  bool glideB = false;
+  bool inJump = false;
+  bool mayJump = false;
+  bool mayFallInJump = false;
+  // Upward acceleration while the root falls freely (negative: a harder fall).
+  float individualGravity = 0.0f;
+  bool onGyroboard = false;
+  std::vector<eng::Ref<eng::Object>> wheelsTrs;
+  // Degrees per second at full lean.
+  float wheelRotSpeed = 0.0f;
+
+  // ---- Finish ---------------------------------------------------------------
+  bool finishedB = false;
+  bool levelFinishedB = false;
+  bool canComeFirst = true;
+  bool endGameB1 = false;
+  bool endGameB2 = false;
+  bool runOnFinishStairsB = false;
+  bool mayStopStairRun = true;
+  bool stairsFinish = false;
+  bool losedInAdvance = false;
+  float finishDistance = 0.0f;
+
+  // ---- Body -----------------------------------------------------------------
+  // Five bones from the hips up; SetAllBones finds them under "metarig.067".
+  std::vector<eng::Ref<eng::Object>> spineBones;
+  // Left, then right.
+  std::vector<eng::Ref<eng::Object>> armBones;
+  std::vector<eng::Ref<eng::Object>> forearmBones;
+  std::vector<eng::Ref<eng::Object>> handBones;
+  std::vector<eng::Ref<eng::Object>> thighBones;
+  std::vector<eng::Ref<eng::Object>> shinBones;
+  // Rest height of each spine bone above its parent.
+  std::vector<float> interSpineBonesDists;
+  float persSize = 1.0f;
+  eng::Ref<eng::Object> dizzyBoneZToRead;
+  eng::Ref<eng::Object> indicationPivot;
+  eng::Ref<eng::Object> hitPSPoint;
+  eng::Ref<eng::Object> monkeyTargetHand;
+  eng::Ref<eng::Object> placeForVacuumSucker;
+  // Wobble of spine and arms.
+  bool enableJiggle = true;
+  std::vector<eng::Ref<eng::Component>> spineJiggles;
+  std::vector<eng::Ref<eng::Component>> handJiggles;
+  float maxSpineJiggleAngle = 25.0f;
+  float maxHandJiggleAngle = 180.0f;
+  float spineJiggleValue = 1.0f;
+  float handJiggleValue = 1.0f;
+  float jiggleChangeSpeed = 1.0f;
+  bool canJiggleSpine = true;
+  bool canJiggleHand = true;
+  float maxStretch = 5.0f;
+  // The name label over the head.
+  eng::Ref<eng::Object> playerIndication;
+  eng::vec3 playerIndicationStartPos{0.0f};
+  bool switchIndicationOffOnPlay = false;
+  bool indicationFollowHead = false;
+  float minIndicationYOffset = 0.0f;
+  float maxIndicationYOffset = 0.0f;
+
+  // ---- Appearance -----------------------------------------------------------
+  // Per runner, set by the roster.
+  eng::Color mainColor;
+  eng::Color maskColor;
+  eng::Color trailColor;
+  eng::Color splashColor;
+  eng::Color footprintsColor;
+  std::shared_ptr<eng::Material> mainMaterial;
+  std::shared_ptr<eng::Material> cuttedMaterial;
+  // Shader names of the body material with and without the wound mask.
+  std::string maskShader;
+  std::string normalShader;
+  eng::Ref<eng::Renderer> fill_SMR;
+  eng::Ref<eng::Renderer> left_Hand_SMR;
+  eng::Ref<eng::Renderer> right_Hand_SMR;
+  eng::Ref<eng::Renderer> left_Leg_SMR;
+  eng::Ref<eng::Renderer> right_Leg_SMR;
+  std::vector<eng::Ref<eng::Renderer>> accessories_SMRs;
+  // The uncut body mesh.
+  std::shared_ptr<eng::Mesh> completeMesh;
+  eng::Ref<eng::Object> headAccessory;
+  eng::Ref<eng::Object> waistAccessory;
+  eng::Ref<eng::Object> spineAccessory;
+  eng::Ref<eng::Object> chestAccessory;
+  eng::Ref<eng::Object> rightHandAccessory;
+  eng::Ref<eng::Object> leftHandAccessory;
+  std::vector<eng::Ref<eng::Object>> accessoriesInUse;
+  std::vector<eng::Ref<eng::Object>> accessoriesToThrow;
+  std::vector<eng::Ref<eng::Object>> shoes;
+  std::vector<eng::Ref<eng::Object>> shoesToThrow;
+  bool hasShoeses = true;
+  bool shadowsOn = true;
+  // Lift of the body while crawling; set by the roster.
+  float crowlYOffset = 0.0f;
+
+  // ---- Effects and sounds (objects until the particle and sound-source
+  // components exist) -------------------------------------------------------
+  eng::Ref<eng::Object> slicesPS;
+  eng::Ref<eng::Object> bladeSplashPS;
+  eng::Ref<eng::Object> landPS;
+  eng::Ref<eng::Object> waterSplashPS;
+  eng::Ref<eng::Object> ripplePS;
+  eng::Ref<eng::Object> grinderPS_1;
+  eng::Ref<eng::Object> grinderPS_2;
+  eng::Ref<eng::Object> needledPS;
+  eng::Ref<eng::Object> hummeredPS;
+  eng::Ref<eng::Object> reviveUpgradePS;
+  eng::Ref<eng::Object> speedUpgradePS;
+  eng::Ref<eng::Object> rollPivotEffect;
+  eng::Ref<eng::Object> leftLegFire;
+  eng::Ref<eng::Object> rightLegFire;
+  eng::Ref<eng::Object> stunnedStars;
+  bool alwaysLeaveFootprints = true;
+  bool leaveFootprints = false;
+  float footPrintStart = 0.0f;
+  float footPrintEnd = 0.0f;
+  float footPrintDistance = 0.0f;
+  std::vector<eng::Ref<eng::Object>> leftFootprints;
+  std::vector<eng::Ref<eng::Object>> rightFootprints;
+  eng::Ref<eng::Object> hitAS;
+  eng::Ref<eng::Object> gemAS;
+  eng::Ref<eng::Object> pillowJumpAS;
+  eng::Ref<eng::Object> waterSplashAS;
+  eng::Ref<eng::Object> vacuumAS;
+  eng::Ref<eng::Object> squashAS;
+  eng::Ref<eng::Object> squeezeStart;
+  eng::Ref<eng::Object> squeezeEnd;
+  std::vector<eng::Ref<eng::Object>> sliceASs;
+  std::vector<eng::Ref<eng::Object>> multFootstepsASs;
+
+  // ---- Set-up and lifecycle (PersScript_Setup.cpp) ---------------------------
+  // Called by the roster once it has configured the runner; first activation
+  // calls it when the roster did not.
+  void ForcedAwake();
+  // Called by the race controller for every runner when the race starts.
+  void StartGame(bool trueGameStart, float thisFinishDistance);
+  void ResetComponents();
+  void ResetCutterTarget();
+  void SetAllBones();
+  void UpdateMaterials(bool useMaskedMaterial);
+  void SetPersIndex(int index) { persScriptIndex = index; }
+  int GetPersIndex() const { return persScriptIndex; }
+  void RandomIdle();
+  void SetSuperIdleBool() { superIdleB = true; }
+
+  // Values the upgrades hand over.
+  void SetNewSpeed(float newSpeedMultiplier, bool triggerSpeedPS);
+  void SetNewReviveTime(float newRegenerationTime, bool triggerHealPS);
+  // The slow-level rule: the world speed less 5-10 %.
+  void RecalculateTargetSpeedMult();
+  void PlayHealPS(bool offsetPS);
+  void PlaySpeedUpgradePS();
+
+  // ---- Movement (PersScript_Movement.cpp) ----------------------------------
+  void TouchDown();
+  void TouchUp();
+  // After `delay` seconds of real time, whatever the time scale.
+  eng::RoutineHandle TouchDownDelayed(float delay);
+  eng::RoutineHandle TouchUpDelayed(float delay);
+  void Movements();
+  void NextTrack();
+  void SetNewTrack(eng::Spline* segmentSpline);
+  void SetNewSpline(eng::Spline* spline);
+  // Moves the runner back by distanceDelta (forward when negative).
+  void ChangeDistanceImmediately(float distanceDelta, bool forceInjured);
+  void SetNewOverallDistanceImmediately(float newOverallDistance);
+  void SetNewThisDistanceImmediately(float newThisDistance);
+  void SetRegionSpeeds(CameraSetter& holder);
+  void ChangeToRegionSpeed();
+  void SetBendRatio(float newBendRatio, bool injure = false);
+  void LeadCamera();
+  void StepHaptic();
+  void Landed();
+  // Sets the follower's distance to thisDistance; the root moves at once.
+  void PlaceRunner();
+  // The runner's root: the object its spline follower places.
+  eng::Object* Root() const;
+
+  // ---- Obstacle awareness (PersScript_Obstacles.cpp) ------------------------
+  void GetNextObstacle();
+  void UpdateObstacles();
+  void NearMiss(bool showUI = true);
+  void StopNearMiss();
+  void SwitchNearMissOn();
+  void SwitchNearMissOff();
+
+  // ---- Bot driver (PersScript_Bot.cpp) ---------------------------------------
+  void ProcessBotLogic();
+  void ProcessBotJumpLogic();
+
+  // ---- Injuries and regeneration (PersScript_Injuries.cpp,
+  // PersScript_Regeneration.cpp) ---------------------------------------------
+  void Regenerate();
+  void EndCuttedTrail();
+
+  // Shoes: shown on a runner that wears them, taken off (and later thrown)
+  // by injuries; the roster puts them on with the runner's colour.
+  void SwitchShoesOn();
+  void SwitchShoesOff(bool throwShoes = true);
+  void SetShoesOnStart(const std::shared_ptr<eng::Material>& material);
+
+  // ---- Traversal modes (PersScript_Traversal.cpp) ----------------------------
+  void StartSwim();
+  void StartRope();
+  void EndRope();
+  void StartMonkeyBars();
+  void EndMonkeyBars();
+  void StartVacuum(CameraSetter& holder);
+  void StartNarrowRun(CameraSetter& narrowRunSetter);
+  void StartTrapFall(float newTargetTrapFallY);
+  void FallForward();
+  void JumpOverEnd() { jumpOverB = false; }
+
+  // ---- Holding modes (PersScript_Holding.cpp) --------------------------------
+  void StartStretch();
+  void StartSqueeze();
+
+  void fields(eng::FieldVisitor& v) override;
+  bool on_named_event(const eng::NamedEvent& e) override;
 
  protected:
-  void on_create() override {
-    if (isPlayer) playerPersScript = this;
-  }
+  void on_create() override;
+  void on_start() override;
+  void on_update() override;
+  void on_physics_step() override;
+  void on_late_step() override;
+
+ private:
+  // Set-up.
+  void FirstActivation();
+  void LogUpgradeValues(const std::string& prefix) const;
+  eng::Routine CameraFollowIn(float targetLerp);
+  // Animator calls that do nothing while the runner has no animator.
+  void AnimTrigger(const char* name);
+  void AnimResetTrigger(const char* name);
+  void AnimBool(const char* name, bool value);
+  void AnimFloat(const char* name, float value);
+  bool AnimFlag(const char* name);
+  void AnimPlay(const char* state);
+
+  // Movement.
+  void PlayerInput();
+  void SuperIdleCountdown(float dt);
+  void SlideBugFix();
+  void TakeSegment(int index);
+  void StartOffsets();
+  // Returns true when the rest of the frame's movement is skipped.
+  bool TrackActions();
+  bool DispatchAction(CameraSetter& setter);
+  void SendBendRatio();
+  void RotateRoot(float dt);
+  void ReportPosition();
+  void ChangeColorScheme(int targetSettingIndex, float changeTime);
+  void MoveRaceCamera(const eng::vec3& target, float rate);
+  void TurnRaceCamera(const eng::vec3& forward);
+  eng::Routine TouchRoutine(float delay, bool down);
+
+  // Obstacle awareness.
+  void UpdateScreamFace();
+  void ObstacleBendChange();
+  void MoveToNextObstacle();
+  void HoldAtClosedObstacle();
+  void NearMissBust(float& distanceFactor, float& animationFactor, float& bendFactor);
+  void UpdateNearMissBox();
+  void ScreamAndCutZones();
+
+  // Injuries.
+  void CountDownPlannedCuts();
+  void HopCurve();
+  void InjuredSpeeds();
+  bool HasPlannedCuts() const;
+
+  // Traversal.
+  void LeaveWater();
+  void PlayWaterSplash(CameraSetter& setter);
+  void StartGlider(CameraSetter& setter);
+  void FinishGlider();
+  void StartPlatforms(CameraSetter& setter);
+  void EndPlatforms();
+  void RestartObstacle(CameraSetter& setter);
+  void Untrap();
+  void TraversalSpeeds();
+  void RideMovingPlatforms();
+  void NarrowRun();
+  void FallForwardLanding();
+  void SwimRipples();
+  void VacuumBend();
+  void ApplyIndividualGravity();
+  void AllowJumpInput() { mayJump = true; }
+  void AllowFallInJump() { mayFallInJump = true; }
+  void SetJumpBendRatio() { SetBendRatio(-1.0f); }
+
+  // Holding modes.
+  void SpinnerGrinder(CameraSetter& setter);
+  void BruskGrinder(CameraSetter& setter);
+
+  // Finish.
+  void FinishChecks();
+  void FinishStairsRun();
+
+  // Pose layer.
+  void PoseLayer();
+  void ProcessJiggle();
+  void SetUpFootprints();
+  void PlaceFootprint(bool left);
+  void StopFootprints();
 };

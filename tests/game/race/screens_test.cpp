@@ -5,7 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/tap_area.h"
 #include "game/race/GameManager.h"
-#include "game/race/GameManagerRoot.h"
+#include "game/difficulty/ABTests.h"
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
@@ -26,7 +26,7 @@ struct ScreensTest : ::testing::Test {
 
   void SetUp() override {
     SetPrefs(store.get());
-    w.create_object("GameManagerRoot")->add<GameManagerRoot>();
+    w.create_object("ABTests")->add<ABTests>();
     w.create_object("UIManager")->add<UIManager>();
     w.create_object("UIEventHandler")->add<UIEventHandler>();
     w.create_object("GameManager")->add<GameManager>();

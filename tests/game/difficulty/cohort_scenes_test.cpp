@@ -1,0 +1,161 @@
+// The cohort manager with the game's own scenes: it comes from the loading scene and lives on, a
+// game scene opened without it sends the game back to start-up, a reloaded loading scene keeps
+// the original, and the hidden tester panel of the game scene changes the cohort.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/world.h"
+#include "engine/platform/headless_ads.h"
+#include "engine/platform/services.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/difficulty/ABTests.h"
+#include "game/race/GameManager.h"
+#include "game/race/GameSetup.h"
+#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/Prefs.h"
+
+namespace keys = PlayerPrefsKeys;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr const char* kPanel = "ABTestPanel";
+
+struct CohortScenes : ::testing::Test {
+  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
+  eng::HeadlessAds ads;
+  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
+  eng::ManualClock clock;
+  eng::World w;
+  std::unique_ptr<GameContent> content;
+  std::vector<int> scenes;
+
+  void SetUp() override {
+    SetPrefs(store.get());
+    eng::set_clock(&clock);
+    w.hooks().scene_loaded.push_back([this](int index) { scenes.push_back(index); });
+    content = std::make_unique<GameContent>(w);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+  }
+  void TearDown() override {
+    eng::set_clock(nullptr);
+    SetPrefs(nullptr);
+  }
+  void Frame() {
+    w.frame(kFrame);
+    clock.advance(kFrame);
+    ads.update(kFrame);
+  }
+  // Runs until the game scene is active and has had a few frames.
+  void RunIntoTheGameScene() {
+    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
+    ASSERT_EQ(w.active_scene(), 1);
+    for (int i = 0; i < 3; ++i) Frame();
+  }
+  eng::Object* Panel(bool include_hidden) {
+    eng::Object* canvas = w.find_object("GameCanvas");
+    eng::Object* p = canvas ? canvas->find_child(kPanel) : nullptr;
+    return p && (include_hidden || p->active_in_hierarchy()) ? p : nullptr;
+  }
+  eng::Button* PanelButton(const char* name) {
+    eng::Object* b = Panel(false)->find_child(name);
+    return b ? b->get<eng::Button>() : nullptr;
+  }
+};
+
+TEST_F(CohortScenes, TheLoadingScenesManagerIsTaggedAndLivesOnIntoTheGameScene) {
+  ads.set_cohort("LevelSelection");
+  w.boot(0);
+  ABTests* m = w.find_object_of_type<ABTests>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->object()->tag(), ABTests::kTag);
+  RunIntoTheGameScene();
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(w.find_object_of_type<ABTests>(), m);
+  EXPECT_EQ(ABTests::ABManager.get(), m);
+  EXPECT_EQ(m->cahort, Cahort::LevelSelection);
+  EXPECT_EQ(store->get_int(keys::IdCahortTest), 1);
+  EXPECT_NE(GameManager::gameManager.get(), nullptr);
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1})) << "the race controller found the manager and stays";
+}
+
+TEST_F(CohortScenes, AGameSceneOpenedWithoutStartUpGoesBackToTheLoadingScene) {
+  w.boot(1);
+  EXPECT_EQ(w.find_object_of_type<ABTests>(), nullptr);
+  Frame();
+  EXPECT_EQ(w.active_scene(), 0);
+  RunIntoTheGameScene();
+  EXPECT_EQ(scenes, (std::vector<int>{1, 0, 1}));
+  EXPECT_NE(w.find_object_of_type<ABTests>(), nullptr);
+  EXPECT_EQ(store->get_int(keys::SetDefaultSettings, 1), 0) << "start-up ran on the way";
+}
+
+TEST_F(CohortScenes, ItIsTheCohortManagerThatTheRaceControllerLooksFor) {
+  w.boot(0);
+  RunIntoTheGameScene();
+  // The other process-wide objects are still there; only the manager is lost.
+  w.destroy(w.find_object_of_type<ABTests>()->object());
+  w.reload_scene();
+  Frame();
+  Frame();
+  EXPECT_EQ(w.active_scene(), 0);
+  RunIntoTheGameScene();
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1, 1, 0, 1}));
+  ASSERT_EQ(w.find_objects_of_type<ABTests>().size(), 1u);
+  EXPECT_EQ(ABTests::ABManager.get(), w.find_object_of_type<ABTests>()) << "the new start-up's manager";
+}
+
+TEST_F(CohortScenes, AReloadedLoadingSceneKeepsTheOriginalManager) {
+  w.boot(0);
+  RunIntoTheGameScene();
+  ABTests* survivor = w.find_object_of_type<ABTests>();
+  ASSERT_NE(survivor, nullptr);
+  w.load_scene(0);
+  Frame();
+  ASSERT_EQ(w.active_scene(), 0);
+  EXPECT_EQ(w.find_with_tag(ABTests::kTag).size(), 2u) << "the loading scene brought its own copy";
+  EXPECT_EQ(w.find_object_of_type<ABTests>(), survivor);
+  Frame();
+  ASSERT_EQ(w.find_with_tag(ABTests::kTag).size(), 1u);
+  EXPECT_EQ(w.find_with_tag(ABTests::kTag).front(), survivor->object());
+  EXPECT_EQ(ABTests::ABManager.get(), survivor);
+  RunIntoTheGameScene();
+  EXPECT_EQ(w.find_objects_of_type<ABTests>(), (std::vector<ABTests*>{survivor}));
+}
+
+TEST_F(CohortScenes, TheTesterPanelWaitsHiddenAndItsSaveSwitchesTheCohort) {
+  store->set_int(keys::OnBetaAB, 1);
+  ads.set_cohort("Control");
+  w.boot(0);
+  RunIntoTheGameScene();
+  ABTests* m = ABTests::ABManager.get();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->cahort, Cahort::Control);
+  ASSERT_NE(Panel(true), nullptr);
+  EXPECT_EQ(Panel(false), nullptr) << "hidden until the settings button opens it";
+
+  Panel(true)->set_active(true);
+  Frame();
+  eng::Text* label = Panel(false)->find_child("Cahort")->get<eng::Text>();
+  EXPECT_EQ(label->text, "Control");
+  PanelButton("NextButton")->on_click().invoke();
+  EXPECT_EQ(label->text, "LevelSelection");
+  PanelButton("SaveButton")->on_click().invoke();
+  Frame();
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(m->cahort, Cahort::LevelSelection);
+  EXPECT_TRUE(ABTests::LevelSelectionShown());
+  EXPECT_EQ(store->get_int(keys::IdCahortTest), 1);
+  EXPECT_EQ(Panel(false), nullptr) << "the fresh game scene has it hidden again";
+  EXPECT_EQ(ads.count("cohort"), 0) << "tester mode never asks the service";
+}
+
+}  // namespace
