@@ -6,7 +6,10 @@ target_include_directories(holdrun_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(holdrun_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
   # Same float results on every build: no fused multiply-add contraction.
-  -ffp-contract=off)
+  -ffp-contract=off
+  # g++ 12 at -O3 reports std::string copies as overlapping (a known false
+  # positive); keep it a warning so optimised builds still build.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
 
 # holdrun_module(NAME SOURCES... DEPS ...): one static library per room.
 function(holdrun_module name)

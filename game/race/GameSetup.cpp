@@ -12,6 +12,7 @@
 #include "engine/anim/library.h"
 #include "engine/anim/register.h"
 #include "engine/mesh/material.h"
+#include "engine/mesh/mesh_file.h"
 #include "engine/mesh/register.h"
 #include "engine/render/register.h"
 #include "engine/spline/register.h"
@@ -110,6 +111,7 @@ bool GameContent::Load(const std::string& content_dir, std::vector<std::string>*
   library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, content_dir);
   eng::AnimationLibrary::shared().set_content_root(content_dir);
   eng::materials().set_content_root(content_dir);
+  eng::meshes().set_content_root(content_dir);
   // Before the scenes are checked: the game scene lists its tracks as "tpl:tracks/<name>".
   InstallTrackLoader(*library_);
   bool ok = true;
