@@ -15,9 +15,12 @@ holdrun_module(holdrun_game
     race/Screens.cpp
     race/UIEventHandler.cpp
     race/GameManager.cpp
+    race/EnemyLoadScreen.cpp
+    race/GameManager_Results.cpp
     race/GameSetup.cpp
     race/PlayersParentScript.cpp
     race/ProgressBarFill.cpp
+    race/BossLevelsHelper.cpp
     settings/SettingsManager.cpp
     meta/UpgradeManager.cpp
     meta/UpgradesVariansManager.cpp
@@ -27,6 +30,9 @@ holdrun_module(holdrun_game
     track/CheckPointScript.cpp
     camera/CameraSetter.cpp
     camera/CameraSetterManager.cpp
+    camera/CameraScript.cpp
+    camera/MiniCameraScript.cpp
+    camera/CameraFollow.cpp
     obstacles/ObstacleScript.cpp
     runner/PersScript_Setup.cpp
     runner/PersScript_Movement.cpp
@@ -40,6 +46,7 @@ holdrun_module(holdrun_game
     runner/PersScript_Pose.cpp
     difficulty/ABTests.cpp
     difficulty/ABTESTButton.cpp
+    difficulty/GameStatsManager.cpp
   DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
     eng_spline eng_spline_register eng_mesh eng_mesh_register eng_render eng_render_register holdrun_fmt)
 target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

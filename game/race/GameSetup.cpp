@@ -17,13 +17,19 @@
 #include "engine/render/register.h"
 #include "engine/spline/register.h"
 #include "engine/ui/register.h"
+#include "game/camera/CameraFollow.h"
+#include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/camera/MiniCameraScript.h"
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
+#include "game/difficulty/GameStatsManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
+#include "game/race/BossLevelsHelper.h"
+#include "game/race/EnemyLoadScreen.h"
 #include "game/race/FakeFailScreenManager.h"
 #include "game/race/FrameRateLimiter.h"
 #include "game/race/GameManager.h"
@@ -68,6 +74,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<FakeFailScreenManager>();
   types.add<FrameRateLimiter>();
   types.add<GameManager>();
+  types.add<EnemyLoadScreen>();
   types.add<GameManagerRoot>();
   types.add<InitialSceneScript>();
   types.add<StartSaverScript>();
@@ -82,6 +89,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<PersScript>();
   types.add<PlayersParentScript>();
   types.add<ProgressBarFill>();
+  types.add<BossLevelsHelper>();
   types.add<SettingsManager>();
   types.add<UpgradeManager>();
   types.add<UpgradesVariansManager>();
@@ -91,9 +99,13 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<CheckPointScript>();
   types.add<CameraSetter>();
   types.add<CameraSetterManager>();
+  types.add<CameraScript>();
+  types.add<MiniCameraScript>();
+  types.add<CameraFollow>();
   types.add<ObstacleScript>();
   types.add<ABTests>();
   types.add<ABTESTButton>();
+  types.add<GameStatsManager>();
 }
 
 std::string DefaultContentDir() {

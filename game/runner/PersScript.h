@@ -360,6 +360,10 @@ class PersScript : public eng::Component {
   bool stairsFinish = false;
   bool losedInAdvance = false;
   float finishDistance = 0.0f;
+  // Where the straight run after the line ends (the player's finish scene).
+  eng::vec3 finishTargetPos{0.0f};
+  // Gems this runner hands to the race controller with its finish.
+  int addedGemCount = 0;
 
   // ---- Body -----------------------------------------------------------------
   // Five bones from the hips up; SetAllBones finds them under "metarig.067".
@@ -524,6 +528,17 @@ class PersScript : public eng::Component {
   void SwitchNearMissOn();
   void SwitchNearMissOff();
 
+  // ---- Finish (PersScript_Finish.cpp) -----------------------------------------
+  // Hands the runner to the race controller's finish and stops it.
+  void Finish(bool moveCamera, bool triggerAnimation);
+  // The race controller's finish handling: a stairs run that has not reached
+  // its first target ends at the last step it took.
+  void StopFinishStairsRun();
+  // The player's runner: the race is lost now, while it is still running.
+  void LoseInAdvance();
+  // At the end of this frame, LoseInAdvance on the player's runner.
+  void LoseInAdvanceEOF();
+
   // ---- Bot driver (PersScript_Bot.cpp) ---------------------------------------
   void ProcessBotLogic();
   void ProcessBotJumpLogic();
@@ -636,7 +651,10 @@ class PersScript : public eng::Component {
 
   // Finish.
   void FinishChecks();
+  void CrossFinishLine();
+  void RunPastFinishLine();
   void FinishStairsRun();
+  eng::Routine LoseInAdvanceAtEndOfFrame();
 
   // Pose layer.
   void PoseLayer();

@@ -19,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
+#include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetter.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
@@ -555,9 +556,16 @@ void PersScript::LeadCamera() {
     if (eng::Object* root = Root()) TurnRaceCamera(eng::flatten(root->forward()));
 }
 
-// The race camera's follow and turn; they reach the camera once it exists.
-void PersScript::MoveRaceCamera(const eng::vec3&, float) {}
-void PersScript::TurnRaceCamera(const eng::vec3&) {}
+// The race camera's follow and turn. The roster may hand the runner its
+// camera; otherwise the scene's race camera leads.
+void PersScript::MoveRaceCamera(const eng::vec3& target, float rate) {
+  if (CameraScript* camera = cameraScript ? cameraScript.get() : CameraScript::cameraScript.get())
+    camera->SetPosition(target, rate);
+}
+void PersScript::TurnRaceCamera(const eng::vec3& forward) {
+  if (CameraScript* camera = cameraScript ? cameraScript.get() : CameraScript::cameraScript.get())
+    camera->SetForward(eng::look_rotation(forward));
+}
 
 void PersScript::StepHaptic() {
   // Vibration is checked here until the haptics gateway (with its shared

@@ -13,7 +13,7 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
-#include "game/race/GameManagerRoot.h"
+#include "game/difficulty/ABTests.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 
@@ -35,7 +35,7 @@ struct CameraPresets : ::testing::Test {
 
   void SetUp() override {
     SetPrefs(store.get());
-    w.create_object("GameManagerRoot")->add<GameManagerRoot>();
+    w.create_object("ABTests")->add<ABTests>();
     race = w.create_object("GameManager")->add<GameManager>();
     manager = w.create_object("CameraSetterManager")->add<CameraSetterManager>();
     manager->defaultTimeToChange = 0.5f;

@@ -1,5 +1,5 @@
 // The roster in the real game: the race controller spawns it from the game scene's template, sets
-// it up, collects the runners and stands the player ready once the track has built itself. Once
+// it up, collects the runners and stands the player ready when the camera fly-in ends. Once
 // in-process (to look at where everyone stands) and once through the game binary's trace.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,8 @@ TEST_F(RosterInTheGame, ThreeRunnersStandOnTheTrackInTheirLanes) {
   Frame();
 
   GameManager* race = GameManager::gameManager.get();
+  // The player stands ready once the camera's fly-in has ended.
+  for (int i = 0; i < 300 && race && !race->gameWantsToBeStarted; ++i) Frame();
   PlayersParentScript* roster = PlayersParentScript::playersParentScript.get();
   ASSERT_NE(race, nullptr);
   ASSERT_NE(roster, nullptr);

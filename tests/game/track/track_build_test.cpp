@@ -16,7 +16,7 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
-#include "game/race/GameManagerRoot.h"
+#include "game/difficulty/ABTests.h"
 #include "game/race/Prefs.h"
 #include "game/track/TrackPartOffsetScript.h"
 #include "tests/game/track/track_fixture.h"
@@ -41,7 +41,7 @@ struct TrackBuild : ::testing::Test {
 
   void SetUp() override {
     SetPrefs(store.get());
-    w.create_object("GameManagerRoot")->add<GameManagerRoot>();
+    w.create_object("ABTests")->add<ABTests>();
     race = w.create_object("GameManager")->add<GameManager>();
     manager = w.create_object("CameraSetterManager")->add<CameraSetterManager>();
     // Built inactive, so the track's creation runs once its segments exist.
@@ -267,7 +267,7 @@ TEST_F(TrackBuild, TheFinishObjectTakesTheMarkersPlaceAndTheMarkerIsNoZone) {
   for (bool boss : {false, true}) {
     SCOPED_TRACE(boss ? "boss level" : "normal level");
     eng::World world;
-    world.create_object("GameManagerRoot")->add<GameManagerRoot>();
+    world.create_object("ABTests")->add<ABTests>();
     auto* gm = world.create_object("GameManager")->add<GameManager>();
     gm->finishDistance = 999.0f;
     gm->bossLevel = boss;

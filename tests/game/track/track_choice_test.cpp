@@ -9,7 +9,7 @@
 #include "engine/core/world.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/GameManagerRoot.h"
+#include "game/difficulty/ABTests.h"
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
 #include "game/track/TrackParentScript.h"
@@ -39,7 +39,7 @@ struct TrackChoice : ::testing::Test {
   // "Track<i>" (none where `empty` says so) and the camera-preset manager.
   Result Run(int count, std::initializer_list<int> empty = {}) {
     eng::World w;
-    w.create_object("GameManagerRoot")->add<GameManagerRoot>();
+    w.create_object("ABTests")->add<ABTests>();
     auto* presets = w.create_object("CameraSetterManager")->add<CameraSetterManager>();
     eng::Object* gmObject = w.create_object("GameManager");
     gmObject->set_active(false);
