@@ -446,7 +446,9 @@ bool GameManager::TrackIsReady() const {
 }
 
 void GameManager::StartGameWithoutDelay() {
-  if (!TrackIsReady()) return;
+  // A start already taken (a touch during the staged intro, which calls this
+  // again at its end) is not taken twice.
+  if (gameStarted || !TrackIsReady()) return;
   if (!mayStartGame) {
     // The player stands ready; the next allowed touch starts the race.
     if (persScripts.size() > kPlayerSlot)

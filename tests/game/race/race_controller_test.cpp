@@ -122,6 +122,18 @@ TEST_F(RaceController, AHeldPressWaitsForTheEndOfTheFlyInAndStartsEveryRunner) {
   EXPECT_TRUE(Shown("GameCanvas/GameScreen/ProgressBar")) << "the game screen is on";
 }
 
+TEST_F(RaceController, ATouchDuringTheQuickRestartsIntroStartsTheRaceOnce) {
+  GameManager* gm = BootQuick();
+  ASSERT_NE(gm, nullptr);
+  Press(0.5f, 0.25f);
+  Frame();
+  ASSERT_TRUE(gm->gameStarted);
+  const float early = Player()->overallDistance;
+  Seconds(2.0);  // the intro ends meanwhile and asks for the start again
+  EXPECT_EQ(ads.count("game_started"), 1);
+  EXPECT_GT(Player()->overallDistance, early + 10.0f) << "the runner was not put back to its start";
+}
+
 TEST_F(RaceController, AFlyInEndingWithoutATouchLeavesThePlayerReadyForTheNextOne) {
   GameManager* gm = Boot();
   ASSERT_NE(gm, nullptr);
