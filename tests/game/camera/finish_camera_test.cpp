@@ -4,6 +4,8 @@
 // picture-in-picture that shows the bots during the stairs finish.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 
 #include "engine/anim/clip_player.h"
@@ -62,15 +64,15 @@ struct FinishCamera : camera_test::RaceCameraWorld {
 TEST_F(FinishCamera, MovesRunInOrderEachOverItsDurationToItsPose) {
   struct Case {
     const char* what;
-    void (CameraScript::*start)();
+    std::function<void(CameraScript*)> start;
     eng::Object* target;
     float duration;
   };
   const Case moves[] = {
-      {"final", &CameraScript::StartFinalCameraMove, finishView, 0.5f},
-      {"stairs", &CameraScript::StartStairsCameraMove, stairsView, 0.25f},
-      {"end of stairs", &CameraScript::StartEndStairsCameraMove, endStairsView, 0.75f},
-      {"trophy", &CameraScript::StartTrophyCameraMove, trophyView, 1.0f},
+      {"final", [](CameraScript* c) { c->StartFinalCameraMove(); }, finishView, 0.5f},
+      {"stairs", [](CameraScript* c) { c->StartStairsCameraMove(); }, stairsView, 0.25f},
+      {"end of stairs", [](CameraScript* c) { c->StartEndStairsCameraMove(); }, endStairsView, 0.75f},
+      {"trophy", [](CameraScript* c) { c->StartTrophyCameraMove(); }, trophyView, 1.0f},
   };
   for (const Case& m : moves) {
     SCOPED_TRACE(m.what);
@@ -79,7 +81,7 @@ TEST_F(FinishCamera, MovesRunInOrderEachOverItsDurationToItsPose) {
     const float fromFov = camera->field_of_view;
     const float toFov = m.target->get<eng::Camera>()->field_of_view;
 
-    (cam->*m.start)();
+    m.start(cam);
     EXPECT_FALSE(presets->enabled()) << "the presets must not fight the move";
     EXPECT_TRUE(cam->enabled());
     EXPECT_TRUE(cam->transition);
