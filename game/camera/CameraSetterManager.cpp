@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetter.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
@@ -90,6 +91,13 @@ void CameraSetterManager::EnterPreset(size_t i) {
   pers->lockPersRotation = lockPersRotations[i];
   if (lockPersRotation && !lockPersRotations[i]) RealignRig();
   lockPersRotation = lockPersRotations[i];
+  // The race camera freezes the axes this preset asks for; entering a preset
+  // never lets them go again.
+  CameraScript* cam = cameraScript ? cameraScript.get() : CameraScript::cameraScript.get();
+  if (cam) {
+    cam->lockCameraPos = lockPersPoss[i];
+    if (eng::magnitude(lockPersPoss[i]) > 0.1f) cam->lockCameraPosB = true;
+  }
 
   if (cameraTr) {
     startPos = cameraTr->local_position();

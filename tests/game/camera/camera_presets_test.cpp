@@ -10,6 +10,7 @@
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/render/camera.h"
 #include "game/camera/CameraSetter.h"
+#include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
@@ -185,6 +186,24 @@ TEST_F(CameraPresets, AJumpPastSeveralPresetsEntersEachInOneFrame) {
   EXPECT_FALSE(wallRenderer->enabled());
   EXPECT_FALSE(player->lockPersRotation) << "from the last preset entered";
   EXPECT_FLOAT_EQ(manager->distOnTransitStart, 25.0f);
+}
+
+TEST_F(CameraPresets, APresetsFrozenAxesReachTheRaceCameraAndStayOn) {
+  auto* cam = rig->add<CameraScript>();
+  manager->cameraScript = cam;
+  CameraSetter* a = Zone("A", 10.0f, 50.0f);
+  CameraSetter* b = Zone("B", 20.0f, 50.0f);
+  a->lockPersPos = {0.0f, 1.0f, 0.0f};
+  Register({a, b});
+  StartRace();
+  player->overallDistance = 15.0f;
+  frames(1);
+  EXPECT_EQ(cam->lockCameraPos, eng::vec3(0.0f, 1.0f, 0.0f));
+  EXPECT_TRUE(cam->lockCameraPosB);
+  player->overallDistance = 25.0f;
+  frames(1);
+  EXPECT_EQ(cam->lockCameraPos, eng::vec3(0.0f));
+  EXPECT_TRUE(cam->lockCameraPosB) << "entering a preset never switches the lock off";
 }
 
 TEST_F(CameraPresets, LeavingALockedPresetTurnsTheRigToTheRunnersSlot) {
