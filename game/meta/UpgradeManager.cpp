@@ -222,45 +222,31 @@ void UpgradeManager::CheckSpeedPrice() {
   // A maxed button keeps its maxed look; the video poll reruns this check
   // whatever the level.
   if (SpeedMaxed()) return;
-  StopAttention(speedUpgradeAnimation, speedAnimationRoutine_);
-  const bool tutorialPending = keys::GetButtonTutorialShown(Prefs()) == 0;
-  if (gemCount < speedPrice) {
-    if (tutorialPending) {
-      // Stays hidden for the rest of this scene load, even once affordable.
-      SetButtonShown(speedUpgradeButton, false);
-      return;
-    }
-    const bool offerVideo = rewardedVideosAreReady && !speedAdWatched;
-    SetClickable(speedUpgradeButton, offerVideo);
-    SetShown(speedGemsParent, !offerVideo);
-    SetShown(speedAdsParent, offerVideo);
-    start_routine(HoldHintDelayed());
-    return;
-  }
-  if (tutorialPending) {
-    SetShown(buttonTutorialBack, true);
-    SetShown(holdTutorialGO, false);
-  }
-  StartAttention(speedUpgradeAnimation, speedAnimationRoutine_);
-  SetClickable(speedUpgradeButton, true);
-  SetShown(speedGemsParent, true);
-  SetShown(speedAdsParent, false);
-  SetShown(holdTutorialGO, false);
+  CheckPrice(speedPrice, speedAdWatched, speedUpgradeButton, speedUpgradeAnimation, speedAnimationRoutine_,
+             speedGemsParent, speedAdsParent);
 }
 
 void UpgradeManager::CheckReviveTimePrice() {
   if (ReviveTimeMaxed()) return;
-  StopAttention(reviveTimeAnimation, reviveTimeAnimationRoutine_);
+  CheckPrice(revivePrice, reviveTimeAdWatched, reviveTimeUpgradeButton, reviveTimeAnimation,
+             reviveTimeAnimationRoutine_, reviveGemsParent, reviveAdsParent);
+}
+
+void UpgradeManager::CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>& button,
+                                eng::Ref<eng::Object>& animation, eng::RoutineHandle& routine,
+                                eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads) {
+  StopAttention(animation, routine);
   const bool tutorialPending = keys::GetButtonTutorialShown(Prefs()) == 0;
-  if (gemCount < revivePrice) {
+  if (gemCount < price) {
     if (tutorialPending) {
-      SetButtonShown(reviveTimeUpgradeButton, false);
+      // Stays hidden for the rest of this scene load, even once affordable.
+      SetButtonShown(button, false);
       return;
     }
-    const bool offerVideo = rewardedVideosAreReady && !reviveTimeAdWatched;
-    SetClickable(reviveTimeUpgradeButton, offerVideo);
-    SetShown(reviveGemsParent, !offerVideo);
-    SetShown(reviveAdsParent, offerVideo);
+    const bool offerVideo = rewardedVideosAreReady && !adWatched;
+    SetClickable(button, offerVideo);
+    SetShown(gems, !offerVideo);
+    SetShown(ads, offerVideo);
     start_routine(HoldHintDelayed());
     return;
   }
@@ -268,10 +254,10 @@ void UpgradeManager::CheckReviveTimePrice() {
     SetShown(buttonTutorialBack, true);
     SetShown(holdTutorialGO, false);
   }
-  StartAttention(reviveTimeAnimation, reviveTimeAnimationRoutine_);
-  SetClickable(reviveTimeUpgradeButton, true);
-  SetShown(reviveGemsParent, true);
-  SetShown(reviveAdsParent, false);
+  StartAttention(animation, routine);
+  SetClickable(button, true);
+  SetShown(gems, true);
+  SetShown(ads, false);
   SetShown(holdTutorialGO, false);
 }
 

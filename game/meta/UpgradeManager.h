@@ -146,6 +146,9 @@ class UpgradeManager : public eng::Component {
   void ShowMaxed(eng::Ref<eng::Button>& button, eng::Ref<eng::Object>& animation,
                  eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads,
                  eng::Ref<eng::Object>& maxed);
+  // One upgrade's affordability check: gems, the video offer or the tutorial.
+  void CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>& button, eng::Ref<eng::Object>& animation,
+                  eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads);
 
   eng::Routine AttentionPulse(eng::Ref<eng::Object> animation);
   eng::Routine HoldHintDelayed();

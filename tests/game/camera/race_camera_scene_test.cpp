@@ -3,6 +3,8 @@
 // (the player already pressing), and from then on the player's runner leads it.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_world.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,29 +25,9 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using game_test::kFrame;
 
-struct CameraInTheGame : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-
-  void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
-  }
-};
+struct CameraInTheGame : game_test::GameWorld {};
 
 TEST_F(CameraInTheGame, FliesInFromTheMenuViewStartsTheRaceAndFollowsThePlayer) {
   GameContent content(w);

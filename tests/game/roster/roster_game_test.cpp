@@ -3,6 +3,8 @@
 // in-process (to look at where everyone stands) and once through the game binary's trace.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_world.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -24,29 +26,9 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using game_test::kFrame;
 
-struct RosterInTheGame : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-
-  void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
-  }
-};
+struct RosterInTheGame : game_test::GameWorld {};
 
 TEST_F(RosterInTheGame, ThreeRunnersStandOnTheTrackInTheirLanes) {
   GameContent content(w);
