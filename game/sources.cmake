@@ -34,6 +34,12 @@ holdrun_module(holdrun_game
     camera/MiniCameraScript.cpp
     camera/CameraFollow.cpp
     obstacles/ObstacleScript.cpp
+    obstacles/ObstacleStateHandler.cpp
+    obstacles/AnimationListener.cpp
+    obstacles/WaveGenerator.cpp
+    cutting/CutterTrigger.cpp
+    runner/NearMissScript.cpp
+    runner/ObstacleDetector.cpp
     runner/PersScript_Setup.cpp
     runner/PersScript_Movement.cpp
     runner/PersScript_Obstacles.cpp
@@ -47,6 +53,9 @@ holdrun_module(holdrun_game
     difficulty/ABTests.cpp
     difficulty/ABTESTButton.cpp
     difficulty/GameStatsManager.cpp
+    difficulty/BotLevelSettings.cpp
+    difficulty/BotDifficultySetter.cpp
   DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
-    eng_spline eng_spline_register eng_mesh eng_mesh_register eng_render eng_render_register holdrun_fmt)
+    eng_spline eng_spline_register eng_mesh eng_mesh_register eng_physics eng_physics_register
+    eng_render eng_render_register eng_physics holdrun_fmt)
 target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

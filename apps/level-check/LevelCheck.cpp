@@ -13,15 +13,20 @@
 
 #include <fmt/format.h>
 
+#include "engine/anim/library.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/instantiate.h"
 #include "engine/data/templates.h"
 #include "engine/data/type_registry.h"
 #include "engine/mesh/material.h"
+#include "engine/mesh/mesh_file.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/spline/spline.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/obstacles/ObstacleStateHandler.h"
+#include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameSetup.h"
 #include "game/track/TrackFile.h"
 #include "game/track/TrackParentScript.h"
@@ -38,6 +43,8 @@ constexpr float kRunOutAfterFinish = 8.0f;
 // Enough for the track's four build frames and a spare.
 constexpr int kBuildFrames = 8;
 constexpr int kScratchScene = 99;
+// Frames after the build for the obstacle handlers to measure themselves.
+constexpr int kHandlerFrames = 3;
 
 std::string Num(float v) { return fmt::format("{:.2f}", v); }
 
@@ -57,6 +64,9 @@ class Checker {
     world_.register_scene(kScratchScene, "level-check", [](eng::World&) {});
     RegisterGameTypes(types_);
     eng::materials().set_content_root(dir_);
+    // Obstacles start their clips as the track builds, so clips and meshes come from here too.
+    eng::AnimationLibrary::shared().set_content_root(dir_);
+    eng::meshes().set_content_root(dir_);
     library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, dir_);
     tracks_ = InstallTrackLoader(*library_);
 
@@ -72,6 +82,8 @@ class Checker {
     for (const std::string& name : tracks)
       if (eng::Object* root = library_->get(name)) r.report["tracks"].push_back(Measure(name, root));
 
+    // Clips the obstacles asked for while the tracks were built.
+    for (const eng::DataError& e : eng::AnimationLibrary::shared().errors()) Add(e);
     r.tracks = static_cast<int>(tracks.size());
     for (const std::string& name : library_->loaded())
       if (name.rfind(TrackFiles::kTrackPrefix, 0) != 0) ++r.templates;
@@ -130,8 +142,13 @@ class Checker {
     // Measured in the authored order; a shuffled race keeps the ends and only reorders the middle.
     track->randomChild = false;
     track->cameraSetterManager = manager;
-    for (int i = 0; i < kBuildFrames && !track->trackIsReady; ++i) world_.frame(1.0f / 60.0f);
-
+    {
+      // The obstacles say "INITIALIZED" as they come up; that is for the game's log, not here.
+      eng::LogCapture quiet;
+      for (int i = 0; i < kBuildFrames && !track->trackIsReady; ++i) world_.frame(1.0f / 60.0f);
+      // The obstacle handlers start measuring once the layout is final.
+      for (int i = 0; i < kHandlerFrames && track->trackIsReady; ++i) world_.frame(1.0f / 60.0f);
+    }
     if (!track->trackIsReady) {
       Add({file, "", "the track did not finish building in " + std::to_string(kBuildFrames) + " frames"});
     } else if (source) {
@@ -219,6 +236,59 @@ class Checker {
     out["finishDistance"] = finish ? eng::value_to_json(*finish) : Json(nullptr);
     out["segments"] = segments;
     out["zones"] = zones;
+    out["obstacles"] = Obstacles(file, manager);
+  }
+
+  // Every configured obstacle handler in track order, with what the bots will use: the distances,
+  // the loop and each bot type's resolved record. An obstacle that would leave a bot without a
+  // record, or whose windows lie outside its loop, is a problem.
+  Json Obstacles(const std::string& file, CameraSetterManager& manager) {
+    bool ready = false;
+    std::vector<ObstacleStateHandler*> handlers = ObstacleStateHandler::Collect(manager, ready);
+    std::stable_sort(handlers.begin(), handlers.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+      return a->StartDistance < b->StartDistance;
+    });
+    Json list = Json::array();
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      ObstacleStateHandler* h = handlers[i];
+      const std::string where = "obstacle " + std::to_string(i) + " ('" + h->object()->path() + "')";
+      if (!h->IsInitialized) {
+        Add({file, "", where + " did not initialise"});
+        continue;
+      }
+      Json bots = Json::object();
+      for (EBotType type : {EBotType::Left, EBotType::Middle, EBotType::Right}) {
+        const char* name = type == EBotType::Left ? "Left" : type == EBotType::Right ? "Right" : "Middle";
+        const ObstacleSettings* s = h->GetSettings(type, nullptr);
+        if (!s) {
+          if (type != EBotType::Middle)
+            Add({file, "", where + " has no settings for " + name + " bots, so they would run straight through it"});
+          bots[name] = nullptr;
+          continue;
+        }
+        Json windows = Json::array();
+        for (const ObstacleTiming& t : s->SafeTimings) {
+          windows.push_back({{"start", eng::value_to_json(t.SafeTimeStart)},
+                             {"end", eng::value_to_json(t.SafeTimeEnd)},
+                             {"risky", t.RiskyTiming}});
+          if (t.SafeTimeStart < 0.0f || t.SafeTimeEnd > h->AnimationDuration || t.SafeTimeStart > t.SafeTimeEnd)
+            Add({file, "", where + ": the " + name + " window [" + Num(t.SafeTimeStart) + ", " + Num(t.SafeTimeEnd) +
+                               "] does not lie in its " + Num(h->AnimationDuration) + " s loop"});
+        }
+        bots[name] = {{"type", static_cast<int>(s->Type)},
+                      {"safeZoneStart", eng::value_to_json(s->SafeZoneStartDistance)},
+                      {"safeZoneEnd", eng::value_to_json(s->SafeZoneEndDistance)},
+                      {"obstacleEnd", eng::value_to_json(s->ObstacleEndDistance)},
+                      {"windows", windows}};
+      }
+      list.push_back({{"index", i},
+                      {"name", h->object()->name()},
+                      {"startDistance", eng::value_to_json(h->StartDistance)},
+                      {"endDistance", eng::value_to_json(h->EndDistance)},
+                      {"loopLength", eng::value_to_json(h->AnimationDuration)},
+                      {"bots", bots}});
+    }
+    return list;
   }
 
   std::string dir_;

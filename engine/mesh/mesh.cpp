@@ -26,6 +26,7 @@ void Mesh::set_triangles(std::vector<uint32_t> indices) {
   submeshes.clear();
   submeshes.push_back(std::move(indices));
   submesh_materials.clear();
+  ++revision_;
 }
 
 int Mesh::material_slot(size_t submesh) const {
@@ -69,6 +70,7 @@ void Mesh::recalculate_normals() {
 }
 
 void Mesh::recalculate_bounds() {
+  ++revision_;
   if (vertices.empty()) {
     bounds = Bounds{};
     return;
@@ -128,6 +130,7 @@ void Mesh::clear() {
   bone_weights.clear();
   bind_poses.clear();
   bounds = Bounds{};
+  ++revision_;
 }
 
 }  // namespace eng

@@ -75,6 +75,15 @@ class Mesh {
   void recalculate_tangents();
   // Empties every stream and sub-mesh; the name stays.
   void clear();
+
+  // Counts geometry edits, so whatever is built from the mesh (a collider's shape) can tell it is
+  // stale without comparing vertices. clear(), set_triangles() and recalculate_bounds() advance
+  // it; code that rewrites the streams by hand ends with recalculate_bounds() or mark_changed().
+  uint64_t revision() const { return revision_; }
+  void mark_changed() { ++revision_; }
+
+ private:
+  uint64_t revision_ = 0;
 };
 
 }  // namespace eng

@@ -1,19 +1,25 @@
-// The player's win statistics and the stored bot difficulty. One instance in
-// the game scene, in GameStatsManager::Instance. The race controller counts a
-// win (AddWin) and every restart that gives a race up (AddLoss), shows the
-// win rate at set-up and resets the statistics once per process when its
-// option asks for it; the level menu's tester panel reads the same values.
+// The player's win statistics, the stored bot difficulty and the choice of
+// the bots' profiles. One instance in the game scene, in
+// GameStatsManager::Instance. The race controller counts a win (AddWin) and
+// every restart that gives a race up (AddLoss), shows the win rate at set-up,
+// resets the statistics once per process when its option asks for it, and
+// has the bots' pair chosen at the start of every race (ChooseBotsDifficulty);
+// the level menu's tester panel reads the same values.
 //
-// Everything lives in the store, so a new scene (or a new launch) reads the
-// same counts. How wins and losses move the difficulty, and how the bots'
-// pair is drawn from it, arrive with the bot driver: until then those members
-// are here, documented, and leave the difficulty where it is.
+// New players go through a fixed opening sequence of bot pairs, one entry per
+// race won; after it the pair is drawn from the difficulty bands holding the
+// stored difficulty, which wins raise and losses lower depending on how the
+// win rate compares with the target. Everything lives in the store, so a new
+// scene (or a new launch) reads the same state.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/data/fields.h"
+#include "game/difficulty/BotDifficultySetter.h"
 
 class PlayersParentScript;
 
@@ -37,13 +43,21 @@ class GameStatsManager : public eng::Component {
   // never exceeded, so unless the scene sets a fraction wins never raise the
   // difficulty.
   float TargetWinrate = 65.0f;
+  // The pairs of the first races, one entry per race won; only the two
+  // profiles of each entry are read.
+  std::vector<BotDifficultySettings> DifficultySequence;
+  // The bands used once the sequence is over.
+  eng::Ref<BotDifficultySetter> BotDifficultyManager;
   // First user level from which gem statistics are gathered.
   int StartGemCalculationLevel = 4;
 
-  // The last computed win rate, 0..1, and the counts as last read or written.
+  // The last computed win rate, 0..1, and the values as last read or written.
   float WinRate = 1.0f;
   int WinCountNum = 0;
   int LossCountNum = 0;
+  int AverageGemsPerLevelNum = 0;
+  int TotalGemsEarnedNum = 0;
+  int TotalGamesWithGemsNum = 0;
 
   // "WinCount" / "LossCount", 0 when absent; the setters write the key.
   int WinCount();
@@ -60,14 +74,15 @@ class GameStatsManager : public eng::Component {
   void SetDifficulty(float newDifficulty);
 
   // Writes the start difficulty and the first sequence index when the
-  // difficulty is absent or `forced`. Arrives with the bot driver.
+  // difficulty is absent or `forced`.
   void InitializeDifficultyLevel(bool forced);
   // Moves the difficulty after a decided race, from the win rate that
-  // already counts it. Arrives with the bot driver.
+  // already counts it; a win also moves the opening sequence on by one.
   void ChangeDifficulty(bool win);
-  // At the start of a race: takes the opening sequence's entry or a band's
-  // pair and gives it to the roster's two bots; with none the bots keep the
-  // profiles of the scene data. Arrives with the bot driver.
+  // At the start of a race: the opening sequence's entry, or a band's pair
+  // drawn at random, for the roster's left bot (roster index 1) and right bot
+  // (index 2); with none the bots keep the profiles of the scene data. The
+  // launch option --bots replaces the choice (and leaves the store alone).
   void ChooseBotsDifficulty(PlayersParentScript* roster);
 
   // The race controller's win: one more win, then the difficulty follows.
@@ -77,13 +92,23 @@ class GameStatsManager : public eng::Component {
   // Both counts back to 0 and the difficulty back to its start.
   void ResetWinrateStats();
 
-  void fields(eng::FieldVisitor& v) override {
-    v.field("DifficultyIncreaseSpeed", DifficultyIncreaseSpeed);
-    v.field("DifficultyDecreaseSpeed", DifficultyDecreaseSpeed);
-    v.field("StartDifficulty", StartDifficulty);
-    v.field("TargetWinrate", TargetWinrate);
-    v.field("StartGemCalculationLevel", StartGemCalculationLevel);
-  }
+  // Gem statistics, kept for the tester display; the race flow does not
+  // feed them. Each reads or writes its key (0 when absent) and keeps a copy.
+  bool GemCalculationAllowed();
+  void SetGemCalculationAllowed(bool allowed);
+  int TotalGamesWithGems();
+  void SetTotalGamesWithGems(int value);
+  int TotalGemsEarned();
+  void SetTotalGemsEarned(int value);
+  // Gems per game with gems, rounded down; 0 before the first one.
+  int AverageGemsPerLevel();
+  // Gathering starts at StartGemCalculationLevel; from then on the games
+  // played so far are kept as the offset.
+  void CheckGemCalculationLevel();
+  // Every statistic on its own line, for the tester display.
+  std::string StatsString();
+
+  void fields(eng::FieldVisitor& v) override;
 
  protected:
   void on_create() override { Instance = this; }

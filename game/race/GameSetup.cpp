@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -15,6 +16,7 @@
 #include "engine/mesh/mesh_file.h"
 #include "engine/mesh/register.h"
 #include "engine/render/register.h"
+#include "engine/physics/register.h"
 #include "engine/spline/register.h"
 #include "engine/ui/register.h"
 #include "game/camera/CameraFollow.h"
@@ -25,7 +27,17 @@
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/cutting/CutterTrigger.h"
+#include "game/difficulty/BotDifficultySetter.h"
+#include "game/difficulty/BotLevelSettings.h"
+#include "game/obstacles/AnimationListener.h"
+#include "game/obstacles/LevelObstacleSettings.h"
 #include "game/obstacles/ObstacleScript.h"
+#include "game/obstacles/ObstacleStateHandler.h"
+#include "game/obstacles/RakerScript.h"
+#include "game/obstacles/WaveGenerator.h"
+#include "game/runner/NearMissScript.h"
+#include "game/runner/ObstacleDetector.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
 #include "game/race/BossLevelsHelper.h"
@@ -71,6 +83,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   eng::register_mesh_types(types);
   eng::register_render_types(types);
   eng::register_spline_types(types);
+  eng::register_physics_types(types);
   types.add<FakeFailScreenManager>();
   types.add<FrameRateLimiter>();
   types.add<GameManager>();
@@ -103,6 +116,16 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<MiniCameraScript>();
   types.add<CameraFollow>();
   types.add<ObstacleScript>();
+  types.add<ObstacleStateHandler>();
+  types.add<AnimationListener>();
+  types.add<WaveGenerator>();
+  types.add<LevelObstacleSettings>();
+  types.add<RakerScript>();
+  types.add<CutterTrigger>();
+  types.add<BotLevelSettings>();
+  types.add<NearMissScript>();
+  types.add<ObstacleDetector>();
+  types.add<BotDifficultySetter>();
   types.add<ABTests>();
   types.add<ABTESTButton>();
   types.add<GameStatsManager>();
@@ -156,11 +179,28 @@ bool SetForcedBotProfiles(const std::string& text) {
   if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size() ||
       text.find(',', comma + 1) != std::string::npos)
     return false;
-  g_forced_bots = std::make_pair(text.substr(0, comma), text.substr(comma + 1));
+  std::string left = text.substr(0, comma);
+  std::string right = text.substr(comma + 1);
+  // Only profile levels: a misspelt name would otherwise race a bot without
+  // a profile and look like a balancing problem.
+  EBotDifficultyLevel level = EBotDifficultyLevel::Undefined;
+  if (!BotDifficultyLevelFromName(left, level) || !BotDifficultyLevelFromName(right, level)) return false;
+  g_forced_bots = std::make_pair(std::move(left), std::move(right));
   return true;
 }
 
 const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() { return g_forced_bots; }
+
+namespace {
+
+template <class E>
+std::string EnumName(E value) {
+  for (const auto& [name, v] : eng::EnumNames<E>::get())
+    if (v == static_cast<int>(value)) return name;
+  return std::to_string(static_cast<int>(value));
+}
+
+}  // namespace
 
 void TraceState() {
   // In roster order (0 the player, 1 the left bot, 2 the right bot), whatever
@@ -172,7 +212,9 @@ void TraceState() {
   std::string runners;
   for (const PersScript* p : pers) {
     if (!runners.empty()) runners += ',';
-    // The bot phase stays empty until bots have a driver with phases.
+    // Bots give their phase and the index of their obstacle; the player's
+    // phase is empty and its index is the one in its own obstacle list.
+    const std::string phase = p->PlayAsBot ? EnumName<EBotState>(p->BotState) : "";
     runners += "{\"runner\":" + std::to_string(p->persScriptIndex) + ",\"name\":" +
                eng::json_quote(p->persName.empty() ? p->object()->name() : p->persName) +
                ",\"overallDistance\":" + eng::format_float(p->overallDistance) +
@@ -180,8 +222,25 @@ void TraceState() {
                ",\"thisSpeed\":" + eng::format_float(p->thisSpeed) +
                ",\"speedRatio\":" + eng::format_float(p->speedRatio) +
                ",\"bendRatio\":" + eng::format_float(p->bendRatio) + flag("mouseHolded", p->mouseHolded) +
-               ",\"botPhase\":\"\"" + flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) +
+               ",\"botPhase\":" + eng::json_quote(phase) + ",\"obstacleIndex\":" + std::to_string(p->currentObstacleIndex) + flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) +
                flag("dizzyB", p->dizzyB) + flag("halfB", p->halfB) + flag("hitB", p->hitB) + "}";
   }
-  eng::tracer().emit_raw("state", "\"runners\":[" + runners + "]");
+  // Every configured obstacle handler, in track order.
+  std::vector<ObstacleStateHandler*> handlers;
+  for (ObstacleStateHandler* h : eng::world().find_objects_of_type<ObstacleStateHandler>())
+    if (!h->NotConfigured) handlers.push_back(h);
+  std::stable_sort(handlers.begin(), handlers.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+    return a->StartDistance < b->StartDistance;
+  });
+  std::string obstacles;
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    const ObstacleStateHandler* h = handlers[i];
+    if (!obstacles.empty()) obstacles += ',';
+    obstacles += "{\"index\":" + std::to_string(i) + ",\"StartDistance\":" + eng::format_float(h->StartDistance) +
+                 ",\"EndDistance\":" + eng::format_float(h->EndDistance) +
+                 ",\"AnimationDuration\":" + eng::format_float(h->AnimationDuration) +
+                 ",\"CurrentAnimationTime\":" + eng::format_float(h->CurrentAnimationTime) +
+                 flag("IsClosed", h->IsClosed) + flag("CanCut", h->CanCut) + "}";
+  }
+  eng::tracer().emit_raw("state", "\"runners\":[" + runners + "],\"obstacles\":[" + obstacles + "]");
 }

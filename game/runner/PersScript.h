@@ -20,6 +20,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/curve.h"
 #include "engine/math/math.h"
+#include "game/difficulty/BotLevelSettings.h"
 
 namespace eng {
 class Animator;
@@ -42,13 +43,21 @@ class CutterTarget;
 class FaceManager;
 class GameManager;
 class IKHandsFREE;
+class LevelObstacleSettings;
 class MaskCutterController;
 class NearMissScript;
 class ObstacleDetector;
 class ObstacleScript;
+class ObstacleStateHandler;
 class PlayersParentScript;
 class StairsScript;
 class TrackParentScript;
+struct ObstacleSettings;
+struct ObstacleTiming;
+// Defined with the obstacle records (game/obstacles/ObstacleTypes.h);
+// declared here so this header does not pull them and their reference types
+// in.
+enum class EBotType : int32_t;
 
 class PersScript : public eng::Component {
   ENG_COMPONENT(PersScript)
@@ -271,14 +280,97 @@ class PersScript : public eng::Component {
   float nearMissBustAnimationSpeedMult = 1.0f;
   float maxNearMissBendMult = 1.0f;
 
-  // ---- Bot driver (its profiles and phases arrive with the driver) ----------
-  float RetryCountUntilPerfect = 3.0f;
+  // ---- Bot driver -------------------------------------------------------------
+  // The profile level the difficulty choice gave this bot, and the profiles
+  // it knows (the first whose Level matches is taken).
+  EBotDifficultyLevel BotLevel = EBotDifficultyLevel::Undefined;
+  std::vector<eng::Ref<BotLevelSettings>> BotSettings;
+  // Null until a profile of BotLevel was found.
+  eng::Ref<BotLevelSettings> ActiveBotSettings;
+  // The lane role that picks this runner's record at every obstacle: Left
+  // (the value 0) unless the template says otherwise; the player's runner is
+  // Middle.
+  EBotType botType{};
+  EBotState BotState = EBotState::RunningToObstacle;
+  // The obstacle list, in track order. A bot keeps its own (with the
+  // profile's skips removed); the player's runner keeps the full list
+  // (UpdateObstacles). activeObstacle is the one the runner is at.
+  std::vector<eng::Ref<ObstacleStateHandler>> Obstacles;
+  // Arrivals in each obstacle's safe zone; from RetryCountUntilPerfect on the
+  // bot plays that obstacle without errors.
+  std::vector<int> TryCount;
+  int currentObstacleIndex = 0;
+  eng::Ref<ObstacleStateHandler> activeObstacle;
+  eng::Ref<ObstacleStateHandler> nextObstacle;
+  // This bot's record in activeObstacle's Settings; valid while
+  // activeObstacle lives, null when no record serves this bot.
+  ObstacleSettings* activeObstacleSettings = nullptr;
+  // Working copies of the profile (ApplyBotSettings); without a profile they
+  // keep the template's values.
+  float RunTimeErrorProbability = 0.0f;
+  // Loop lengths; the constructed 30 only matters for a bot without a
+  // profile whose template sets a probability.
   float RunTimeErrorMax = 30.0f;
+  float SafePositionErrorProbability = 0.0f;
+  float SafePositionErrorMin = 0.0f;
+  float SafePositionErrorMax = 0.0f;
+  bool EnableRandomStop = false;
+  bool AllowStopInsideObstacle = false;
+  // Seconds between random-stop checks; a check stops the bot with the
+  // chance 1 - RandomStopProbability, for RandomStopTimeMin..Max seconds.
   float RandomStopCheckTime = 3.0f;
   float RandomStopProbability = 0.5f;
   float RandomStopTimeMin = 0.5f;
   float RandomStopTimeMax = 2.0f;
+  // The bot fails this many of the last obstacles of its list.
+  int FailedObstaclesCount = 0;
+  bool UseVariableDifficulty = false;
+  // The first this many obstacles are dropped from the list.
+  int ObstacleSkipCountOrdered = 0;
+  // This many more are dropped at random.
+  int ObstacleSkipCount = 0;
+  // The errors drawn for the obstacle ahead: seconds of extra wait, track
+  // units the stopping stretch is shifted by, seconds the windows are
+  // shifted by, and whether the bot goes outside the windows instead.
+  float NextExtraWaitTimer = 0.0f;
+  float CurrentSafePositionError = 0.0f;
+  float CurrentIntervalError = 0.0f;
+  bool FailNextObstacle = false;
+  float RandomStopTimer = 0.0f;
+  float NextRandomStopDuration = 0.0f;
+  // Catch-up: the player's runner and the bot's lead over it (negative:
+  // behind).
+  eng::Ref<PersScript> HumanControlledPers;
+  float DistanceToPlayer = 0.0f;
+  float RetryCountUntilPerfect = 3.0f;
+  // Passing aids of long obstacles: follow time, areas and platforms.
+  float DynamicObstacleTimer = 0.0f;
+  int IntermediateAreaIndex = 0;
+  int MovingPlatformIndex = 0;
+  bool ReachedPlatform = false;
+  float DistanceToPlatformStart = 0.0f;
+  float DistanceToPlatformEnd = 0.0f;
+  bool InsideArea = false;
+  // The windows of the area the bot is in (null outside areas).
+  const std::vector<ObstacleTiming>* AreaTimings = nullptr;
+  // While set the bot stays released; an injury clears it.
+  bool MistakeOnKey = false;
+  // Copies for inspection only.
+  float PlayerDistance = 0.0f;
+  float NextObstacleStart = 0.0f;
+  float NextObstacleEnd = 0.0f;
+  float ObstacleTime = 0.0f;
+  // The windows of this bot's record at the obstacle ahead.
+  const std::vector<ObstacleTiming>* ObstacleTimings = nullptr;
+  float PlayerToFinishDistance = 0.0f;
+  bool EnteredObstacleInjured = false;
+  bool PerfectChase = false;
+  // Jump gameplay: the triggers met lately, the injuries so far (counted by
+  // the injuries), and the level's rule for its final part.
   std::vector<JumpObstacleInfo> JumpObstacles;
+  int JumpObstacleFailCount = 0;
+  bool BotSettingsChecked = false;
+  eng::Ref<::LevelObstacleSettings> LevelObstacleSettings;
 
   // ---- Injury and regeneration ----------------------------------------------
   bool injuredB = false;
@@ -522,6 +614,10 @@ class PersScript : public eng::Component {
 
   // ---- Obstacle awareness (PersScript_Obstacles.cpp) ------------------------
   void GetNextObstacle();
+  // Re-seats the cursor after a jump in distance: the first obstacle not
+  // behind the runner (the current one is not reloaded).
+  void RecalculateNextObstacle();
+  void GetCutDistances();
   void UpdateObstacles();
   void NearMiss(bool showUI = true);
   void StopNearMiss();
@@ -540,8 +636,28 @@ class PersScript : public eng::Component {
   void LoseInAdvanceEOF();
 
   // ---- Bot driver (PersScript_Bot.cpp) ---------------------------------------
+  // Every frame of a bot's race: presses and releases for the obstacle ahead.
   void ProcessBotLogic();
+  // The same in jump gameplay, where the bot only decides whether to jump.
   void ProcessBotJumpLogic();
+  void ProcessBotRun() { TouchDown(); }
+  void ProcessBotStop() { TouchUp(); }
+  // Takes the first known profile of this level; an unknown level (or
+  // Undefined) leaves the profile in use as it is.
+  void ApplyBotSettings(EBotDifficultyLevel difficultyLevel);
+  // The errors for the obstacle ahead: the stopping point's shift, the
+  // windows' shift with the extra wait, and whether this obstacle is failed.
+  void UpdateSafePositionError();
+  void UpdateTimingError(float runTimeErrorProbability);
+  void CalculateObstacleFail();
+  // True when a draw in [0, 1) is below value.
+  bool CheckProbability(float value);
+  void ResetBotState() { BotState = EBotState::RunningToObstacle; }
+  // After the runner was moved back (a checkpoint): the list is walked again
+  // from its first obstacle.
+  void RecalculateBotPosition();
+  // Jump gameplay: the bot entered or stays in a jump trigger.
+  void OnEnterJumpTrigger(const eng::Ref<eng::Collider>& trigger);
 
   // ---- Injuries and regeneration (PersScript_Injuries.cpp,
   // PersScript_Regeneration.cpp) ---------------------------------------------
@@ -616,6 +732,8 @@ class PersScript : public eng::Component {
   void MoveToNextObstacle();
   void HoldAtClosedObstacle();
   void NearMissBust(float& distanceFactor, float& animationFactor, float& bendFactor);
+  eng::Routine NearMissRoutine(bool showUI);
+  void PlaceLegFires();
   void UpdateNearMissBox();
   void ScreamAndCutZones();
 
@@ -655,6 +773,11 @@ class PersScript : public eng::Component {
   void RunPastFinishLine();
   void FinishStairsRun();
   eng::Routine LoseInAdvanceAtEndOfFrame();
+
+  // Bot driver: the obstacle list is collected once per runner (an empty
+  // list stays empty rather than being collected again every frame).
+  bool CollectBotObstacles();
+  bool botObstaclesCollected_ = false;
 
   // Pose layer.
   void PoseLayer();

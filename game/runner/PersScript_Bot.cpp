@@ -1,31 +1,539 @@
-// The bot driver: a bot presses and releases (TouchDown / TouchUp) from the
-// obstacle ahead, its loop time and its difficulty profile. Called every frame
-// from the per-frame work for runners with PlayAsBot, which runs from the
-// start of the race until the bot's finish.
+// The bot driver: a bot presses and releases (TouchDown / TouchUp) as the
+// player does, deciding each frame from the obstacle ahead, the obstacle's
+// loop time, its difficulty profile and where the player is. The runner's
+// per-frame work calls ProcessBotLogic (or ProcessBotJumpLogic in jump
+// gameplay) for runners with PlayAsBot; the difficulty choice sets BotLevel
+// before the race; regeneration calls RecalculateBotPosition after moving a
+// bot back.
 //
-// Until the driver with its profiles lands, every bot plays the simplest
-// policy there is: once the race controller has started the race it holds,
-// and it never lets go; its finish stops it. A runner outside a running race
-// controller (a runner on its own, in a test) is left alone. The driver
-// replaces the two bodies below.
-#include "game/runner/PersScript.h"
+// Per obstacle the bot runs to a stopping point inside the safe zone, waits
+// there for a window of the loop, runs through, counts the obstacle as passed
+// and goes on to the next; after the last it runs to the finish. The profile
+// makes it imperfect: extra waits, a shifted stopping point, shifted windows,
+// failed and skipped obstacles, random stops; catch-up takes the errors away
+// when the bot falls too far behind the player.
+#include <algorithm>
+#include <cmath>
 
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "game/camera/CameraSetter.h"
+#include "game/camera/CameraSetterManager.h"
+#include "game/obstacles/LevelObstacleSettings.h"
+#include "game/obstacles/ObstacleScript.h"
+#include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
+#include "game/runner/PersScript.h"
+#include "game/track/TrackParentScript.h"
 
 namespace {
 
-bool RaceRunning() {
+// A jump trigger not met again for this long is forgotten.
+constexpr float kJumpTriggerMemory = 0.5f;
+// Without a profile a bot misses this share of its jumps.
+constexpr float kDefaultJumpErrorProbability = 0.3f;
+
+// Bots drive only while the race runs. In the game their per-frame work is
+// switched on by the race start anyway; the check keeps a bot still while a
+// race controller exists but has not started or is switched off (a runner
+// set up in a test world without a running race).
+bool BotRaceRunning() {
   const GameManager* race = GameManager::gameManager.get();
-  return race && race->gameStarted && race->is_active_and_enabled();
+  return !race || (race->gameStarted && race->is_active_and_enabled());
 }
+
+bool TrackLaidOut(const PersScript& p) {
+  const TrackParentScript* track = p.trackParentScript.get();
+  if (!track) track = TrackParentScript::trackParentScript.get();
+  return track && track->isUpdated;
+}
+
+// The last entry whose band holds the bot's lead over the player gives the
+// value; false when none does.
+bool DistanceDependentDraw(const std::vector<DistanceDependentOffset>& offsets, float distanceToPlayer,
+                           float& value) {
+  bool matched = false;
+  for (const DistanceDependentOffset& o : offsets) {
+    if (o.MinDistance <= distanceToPlayer && distanceToPlayer <= o.MaxDistance) {
+      value = eng::shared_random().range_float(o.MinOffset, o.MaxOffset);
+      matched = true;
+    }
+  }
+  return matched;
+}
+
+bool AnimatedObstacleOpens(const ObstacleStateHandler* h) {
+  const ObstacleScript* o = h ? h->Obstacle.get() : nullptr;
+  return o && (o->opened || o->isOpening);
+}
+
+// Distance from the bot to the point on its own forward axis level with the
+// marker: how far ahead (or behind) the marker is, whatever its side offset.
+float DistanceAlongForward(const eng::Object& bot, const eng::Object* marker) {
+  if (!marker) return 0.0f;
+  const eng::vec3 p = ObstacleStateHandler::GetOffsetWorldPos(bot, marker->position(), 1.0f);
+  return eng::magnitude(bot.position() - p);
+}
+
+// What the frame context found, for the phase step of the same frame.
+struct BotFrame {
+  bool randomStop = false;
+  // Catch-up: no waits and no errors; with noWait not even the windows.
+  bool chase = false;
+  bool noWait = false;
+  bool perfect = false;
+};
 
 }  // namespace
 
+bool PersScript::CheckProbability(float value) { return eng::shared_random().value_exclusive() < value; }
+
+void PersScript::ApplyBotSettings(EBotDifficultyLevel difficultyLevel) {
+  BotLevel = difficultyLevel;
+  if (difficultyLevel == EBotDifficultyLevel::Undefined) return;
+  BotLevelSettings* found = nullptr;
+  for (const eng::Ref<BotLevelSettings>& s : BotSettings) {
+    if (s && s->Level == difficultyLevel) {
+      found = s.get();
+      break;
+    }
+  }
+  if (!found) return;
+  ActiveBotSettings = found;
+  RunTimeErrorProbability = found->ObstacleTimingErrorProbability;
+  RunTimeErrorMax = found->ObstacleTimingError;
+  SafePositionErrorProbability = found->SafeZonePositionErrorProbability;
+  SafePositionErrorMin = found->SafeZonePositioningErrorMin;
+  SafePositionErrorMax = found->SafeZonePositioningErrorMax;
+  EnableRandomStop = found->EnableRandomStop;
+  AllowStopInsideObstacle = found->AllowStopInsideObstacle;
+  RandomStopCheckTime = found->RandomStopCheckInterval;
+  RandomStopProbability = found->RandomStopProbability;
+  RandomStopTimeMin = found->RandomStopDurationMin;
+  RandomStopTimeMax = found->RandomStopDurationMax;
+  FailedObstaclesCount = found->FailRandomObstacle;
+  UseVariableDifficulty = found->UseVariableDifficulty;
+  ObstacleSkipCountOrdered = found->IgnoreOrderedObstacleCount;
+}
+
+void PersScript::UpdateSafePositionError() {
+  CurrentSafePositionError = 0.0f;
+  bool matched = false;
+  if (const BotLevelSettings* p = ActiveBotSettings.get(); p && p->UseDistanceDependentPositionErrors)
+    matched = DistanceDependentDraw(p->PositionErrors, DistanceToPlayer, CurrentSafePositionError);
+  // Drawn whether or not it is used, so the sequence of draws does not
+  // depend on the distance bands.
+  const float r = eng::shared_random().value();
+  if (!matched && SafePositionErrorProbability > r)
+    CurrentSafePositionError = eng::shared_random().range_float(SafePositionErrorMin, SafePositionErrorMax);
+}
+
+void PersScript::UpdateTimingError(float runTimeErrorProbability) {
+  const BotLevelSettings* p = ActiveBotSettings.get();
+  bool matched = false;
+  if (p && p->UseDistanceDependentTimingErrors)
+    matched = DistanceDependentDraw(p->TimingErrors, DistanceToPlayer, CurrentIntervalError);
+  const float r = eng::shared_random().value();
+  // Neither matched nor drawn: the error of the previous obstacle stays.
+  if (!matched && runTimeErrorProbability > r) {
+    const float loop = activeObstacle ? activeObstacle->AnimationDuration : 0.0f;
+    CurrentIntervalError = eng::shared_random().range_float(-RunTimeErrorMax, RunTimeErrorMax) * loop;
+  }
+  if (!p) return;
+  if (p->UseDistanceDependentDelays && HumanControlledPers && !p->DistanceDelays.empty() &&
+      DistanceDependentDraw(p->DistanceDelays, DistanceToPlayer, NextExtraWaitTimer))
+    return;
+  NextExtraWaitTimer = eng::shared_random().range_float(p->MinExtraWaitInSafeZone, p->MaxExtraWaitInSafeZone);
+}
+
+void PersScript::CalculateObstacleFail() {
+  FailNextObstacle = false;
+  const int remaining = static_cast<int>(Obstacles.size()) - currentObstacleIndex - 1;
+  // A count of N reaches the last N obstacles: each failed one uses one up.
+  if (FailedObstaclesCount > remaining) {
+    FailNextObstacle = true;
+    FailedObstaclesCount -= 1;
+  }
+}
+
+void PersScript::RecalculateBotPosition() {
+  currentObstacleIndex = 0;
+  BotState = EBotState::RunningToObstacle;
+  UpdateSafePositionError();
+}
+
+bool PersScript::CollectBotObstacles() {
+  if (!cameraSetterManager) cameraSetterManager = CameraSetterManager::cameraSetterManager;
+  std::vector<ObstacleStateHandler*> found;
+  if (const CameraSetterManager* zones = cameraSetterManager.get()) {
+    bool ready = false;
+    found = ObstacleStateHandler::Collect(*zones, ready);
+    // Distances are known only once every handler has initialised.
+    if (!ready) return false;
+  }
+  std::stable_sort(found.begin(), found.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+    return a->StartDistance < b->StartDistance;
+  });
+  Obstacles.assign(found.begin(), found.end());
+  botObstaclesCollected_ = true;
+
+  currentObstacleIndex = 0;
+  BotState = EBotState::RunningToObstacle;
+  ApplyBotSettings(BotLevel);
+  UpdateSafePositionError();
+
+  const size_t ordered = static_cast<size_t>(std::max(ObstacleSkipCountOrdered, 0));
+  Obstacles.erase(Obstacles.begin(), Obstacles.begin() + static_cast<std::ptrdiff_t>(std::min(ordered, Obstacles.size())));
+  for (int i = 0; i < ObstacleSkipCount && !Obstacles.empty(); ++i) {
+    const int at = eng::shared_random().range_int(0, static_cast<int>(Obstacles.size()));
+    Obstacles.erase(Obstacles.begin() + at);
+  }
+  TryCount.assign(Obstacles.size(), 0);
+  return true;
+}
+
 void PersScript::ProcessBotLogic() {
-  if (!mouseHolded && RaceRunning()) TouchDown();
+  if (!BotRaceRunning()) return;
+  if (BotLevel == EBotDifficultyLevel::NonStop) {
+    if (MistakeOnKey)
+      TouchUp();
+    else
+      TouchDown();
+    return;
+  }
+  if (!TrackLaidOut(*this)) return;
+
+  const float dt = world().time().delta_time();
+  eng::Random& random = eng::shared_random();
+
+  bool skipCurrent = false;
+  if (!botObstaclesCollected_) {
+    if (!CollectBotObstacles()) return;
+    if (Obstacles.empty()) {
+      BotState = EBotState::RunningToFinish;
+      skipCurrent = true;
+    }
+  }
+
+  // The obstacle ahead, and this bot's record of it.
+  if (!skipCurrent) {
+    if (currentObstacleIndex >= 0 && static_cast<size_t>(currentObstacleIndex) < Obstacles.size()) {
+      const size_t i = static_cast<size_t>(currentObstacleIndex);
+      activeObstacle = Obstacles[i];
+      ObstacleStateHandler* h = activeObstacle.get();
+      activeObstacleSettings = h ? h->GetSettings(botType, ActiveBotSettings.get()) : nullptr;
+      nextObstacle = i + 1 < Obstacles.size() ? Obstacles[i + 1] : nullptr;
+      // Nothing here for this bot: counted as passed.
+      if (!activeObstacleSettings) BotState = EBotState::InEndSafeZone;
+    } else {
+      BotState = EBotState::RunningToFinish;
+    }
+  }
+  ObstacleStateHandler* h = activeObstacle.get();
+  const ObstacleSettings* s = h ? activeObstacleSettings : nullptr;
+  const BotLevelSettings* profile = ActiveBotSettings.get();
+
+  BotFrame frame;
+  HumanControlledPers = playerPersScript;
+  if (BotState != EBotState::RunningToFinish && s && overallDistance > s->ObstacleEndDistance)
+    BotState = EBotState::InEndSafeZone;
+
+  if (EnableRandomStop) {
+    if (RandomStopTimer > RandomStopCheckTime) {
+      RandomStopTimer = 0.0f;
+      if (random.value() > RandomStopProbability)
+        NextRandomStopDuration = random.range_float(RandomStopTimeMin, RandomStopTimeMax);
+    }
+    // The check clock stands still while the bot stops.
+    if (NextRandomStopDuration > 0.0f) {
+      NextRandomStopDuration -= dt;
+      frame.randomStop = true;
+    } else {
+      RandomStopTimer += dt;
+    }
+  }
+
+  if (MistakeOnKey) {
+    if (!injuredB) {
+      TouchUp();
+      return;
+    }
+    MistakeOnKey = false;
+  }
+
+  const PersScript* player = HumanControlledPers.get();
+  if (player) PlayerDistance = player->overallDistance;
+  if (h) {
+    NextObstacleStart = h->StartDistance;
+    NextObstacleEnd = h->EndDistance;
+    ObstacleTime = h->CurrentAnimationTime;
+  }
+  if (s) ObstacleTimings = &s->SafeTimings;
+
+  const bool passing = BotState == EBotState::RunningThroughObstacle || BotState == EBotState::RunningToFinish;
+  if (player) {
+    DistanceToPlayer = overallDistance - player->overallDistance;
+    if (profile && profile->ChaseByDistanceThreshold && !passing && DistanceToPlayer <= profile->DistanceToStartChase) {
+      frame.chase = true;
+      frame.noWait = profile->ChaseIgnoringTimers;
+    }
+    if (profile && profile->ChasePlayerIfHeFinishedObstacle && h && player->overallDistance >= h->EndDistance &&
+        !passing) {
+      if (profile->ChaseIgnoringTimers)
+        BotState = EBotState::InEndSafeZone;
+      else
+        NextExtraWaitTimer = 0.0f;
+    }
+    if (UseVariableDifficulty && profile) {
+      for (const AlternativeBotSettings& alt : profile->AlternativeDifficulty) {
+        if (alt.MinDistanceToPlayer <= DistanceToPlayer && DistanceToPlayer <= alt.MaxDistanceToPlayer) {
+          ApplyBotSettings(alt.DifficultyLevel);
+          BotState = EBotState::RunningToObstacle;
+          return;
+        }
+      }
+    }
+  }
+
+  const size_t index = static_cast<size_t>(std::max(currentObstacleIndex, 0));
+  if ((index < TryCount.size() && static_cast<float>(TryCount[index]) >= RetryCountUntilPerfect) || frame.chase) {
+    NextExtraWaitTimer = 0.0f;
+    CurrentSafePositionError = 0.0f;
+    CurrentIntervalError = 0.0f;
+    frame.perfect = true;
+  }
+
+  switch (BotState) {
+    case EBotState::RunningToObstacle: {
+      if (frame.randomStop) {
+        TouchUp();
+        return;
+      }
+      // A fresh stopping point every frame: a bot inside the zone stops at a
+      // random point, more likely near the zone's start.
+      const float end = s->SafeZoneEndDistance + CurrentSafePositionError;
+      const float stop = random.range_float(s->SafeZoneStartDistance + CurrentSafePositionError, end);
+      if (overallDistance > end || (stop <= overallDistance && overallDistance <= end)) {
+        if (index < TryCount.size()) TryCount[index] += 1;
+        BotState = EBotState::InStartSafeZone;
+        UpdateTimingError(frame.perfect ? 0.0f : RunTimeErrorProbability);
+        CalculateObstacleFail();
+        return;
+      }
+      TouchDown();
+      return;
+    }
+
+    case EBotState::InStartSafeZone: {
+      if (NextExtraWaitTimer > 0.0f) {
+        NextExtraWaitTimer -= dt;
+        TouchUp();
+        return;
+      }
+      bool open = true;
+      if (!s->SafeTimings.empty()) {
+        const float t = h->CurrentAnimationTime;
+        const float loop = h->AnimationDuration;
+        const float error = FailNextObstacle || frame.perfect ? 0.0f : CurrentIntervalError;
+        const bool hard = profile && profile->UseHardObstacleSettings;
+        bool inside = false;
+        for (const ObstacleTiming& window : s->SafeTimings)
+          if ((!window.RiskyTiming || hard) && window.Contains(t, loop, error)) inside = true;
+        // A bot made to fail this obstacle goes exactly when it should not.
+        open = FailNextObstacle ? !inside : inside;
+      }
+      if (s->ImmuneWithBend && std::fabs(bendRatio) > s->ImmuneBendValue) open = true;
+      if (h->FollowPlatforms || h->StopNearObject) open = true;
+      if (profile && profile->CanRunIfObstacleClosed && h->RunIfClosed && h->IsClosed) open = true;
+      if (profile && profile->UseObstacleCutStatus && h->RunIfCantCut && !h->CanCut) open = true;
+      if (frame.noWait) open = true;
+      if (!open && !(h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
+        TouchUp();
+        return;
+      }
+      DynamicObstacleTimer = 0.0f;
+      BotState = EBotState::RunningThroughObstacle;
+      return;
+    }
+
+    case EBotState::RunningThroughObstacle: {
+      if (frame.randomStop && AllowStopInsideObstacle) {
+        TouchUp();
+        return;
+      }
+      const eng::Object& self = *object();
+      bool nearStopper = false;
+      if (h->StopNearObject) {
+        const eng::vec3 at = self.position();
+        for (const eng::Ref<eng::Object>& stopper : h->StopperObjects) {
+          if (!stopper) continue;
+          const eng::vec3 d = stopper->position() - at;
+          if (std::hypot(d.x, d.z) < h->HorizontalStopRange && std::fabs(d.y) < h->VerticalStopRange) nearStopper = true;
+        }
+      }
+      const bool done = overallDistance > s->ObstacleEndDistance || (h->FinishObstacleIfInjured && injuredB);
+      if (done || frame.noWait || (h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
+        BotState = EBotState::InEndSafeZone;
+        return;
+      }
+      if (h->RunIfInjured && injuredB) TouchDown();
+
+      if (h->FollowPlatforms) {
+        const auto stop = [this] {
+          // A bot trapped on a platform has to keep going to get off it.
+          if (trappedB)
+            TouchDown();
+          else
+            TouchUp();
+        };
+        if (MovingPlatformIndex < 0 || static_cast<size_t>(MovingPlatformIndex) >= h->MovingPlatforms.size()) {
+          TouchDown();
+          return;
+        }
+        const ObstacleMovingPlatformSettings& platform = h->MovingPlatforms[static_cast<size_t>(MovingPlatformIndex)];
+        DistanceToPlatformStart = DistanceAlongForward(self, platform.StartRunWnenCloseTransform.get());
+        DistanceToPlatformEnd = DistanceAlongForward(self, platform.StopAfterTransform.get());
+        if (DistanceToPlatformStart < platform.StartRunRange) {
+          ReachedPlatform = true;
+        } else if (!ReachedPlatform) {
+          stop();
+          return;
+        }
+        if (DistanceToPlatformEnd >= platform.StopRunRange) {
+          TouchDown();
+        } else {
+          ReachedPlatform = false;
+          MovingPlatformIndex += 1;
+          stop();
+        }
+        return;
+      }
+
+      if (!h->IntermediateAreas.empty()) {
+        int current = -1;
+        for (size_t i = static_cast<size_t>(std::max(IntermediateAreaIndex, 0)); i < h->IntermediateAreas.size(); ++i) {
+          const OstacleIntermediateArea& area = h->IntermediateAreas[i];
+          if (area.AreaStartDistance < overallDistance && overallDistance < area.AreaEndDistance)
+            current = static_cast<int>(i);
+        }
+        if (current < 0) {
+          InsideArea = false;
+          AreaTimings = nullptr;
+          TouchDown();
+          return;
+        }
+        const OstacleIntermediateArea& area = h->IntermediateAreas[static_cast<size_t>(current)];
+        InsideArea = true;
+        AreaTimings = &area.RunTimings;
+        bool go = area.RunTimings.empty();
+        const float loop = area.RelativeObstacle ? area.RelativeObstacle->animationLength : h->AnimationDuration;
+        for (const ObstacleTiming& window : area.RunTimings) {
+          if (window.Contains(h->CurrentAnimationTime, loop, CurrentIntervalError)) {
+            go = true;
+            IntermediateAreaIndex = current + 1;
+          }
+        }
+        if (go)
+          TouchDown();
+        else
+          TouchUp();
+        return;
+      }
+
+      if (h->DynamicFollowSpeed) {
+        // The bot follows a point moving from the zone's end to the
+        // obstacle's end over FollowTime.
+        DynamicObstacleTimer += dt;
+        const float k = h->FollowTime > 0.0f ? DynamicObstacleTimer / h->FollowTime : 2.0f;
+        const float lead = s->SafeZoneEndDistance + (s->ObstacleEndDistance - s->SafeZoneEndDistance) * k;
+        if (k > 1.0f || overallDistance < lead)
+          TouchDown();
+        else
+          TouchUp();
+        return;
+      }
+
+      if (nearStopper)
+        TouchUp();
+      else
+        TouchDown();
+      return;
+    }
+
+    case EBotState::InEndSafeZone:
+      ReachedPlatform = false;
+      IntermediateAreaIndex = 0;
+      MovingPlatformIndex = 0;
+      currentObstacleIndex += 1;
+      UpdateSafePositionError();
+      BotState = EBotState::RunningToObstacle;
+      return;
+
+    case EBotState::RunningToFinish:
+      TouchDown();
+      return;
+  }
 }
 
 void PersScript::ProcessBotJumpLogic() {
-  // In jump gameplay a second press while held is a jump: press only once.
-  if (!mouseHolded && RaceRunning()) TouchDown();
+  if (!BotRaceRunning()) return;
+  if (!BotSettingsChecked) {
+    BotSettingsChecked = true;
+    ApplyBotSettings(BotLevel);
+    LevelObstacleSettings = world().find_object_of_type<::LevelObstacleSettings>();
+    if (!LevelObstacleSettings) eng::log_error("Level Obstacle Settings not found!");
+  }
+
+  const float dt = world().time().delta_time();
+  bool jump = false;
+  for (size_t i = JumpObstacles.size(); i-- > 0;) {
+    JumpObstacleInfo& info = JumpObstacles[i];
+    info.NoTriggerTimer += dt;
+    if (info.NoTriggerTimer > kJumpTriggerMemory) {
+      JumpObstacles.erase(JumpObstacles.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (info.JustTriggered) {
+      info.JustTriggered = false;
+      if (info.CanJump) {
+        jump = true;
+        break;
+      }
+    }
+  }
+
+  // In the level's final part a bot jumps only once it has been hurt often
+  // enough, so it cannot win by clean jumps alone.
+  if (const ::LevelObstacleSettings* level = LevelObstacleSettings.get(); level && finishDistance > 0.0f) {
+    if (overallDistance / finishDistance >= level->DistanceToCheckFail) {
+      const BotLevelSettings* profile = ActiveBotSettings.get();
+      const int needed = profile ? profile->MinJumpFailsOnLevel : 0;
+      jump = jump && JumpObstacleFailCount >= needed;
+    }
+  }
+
+  if (!mouseHolded) TouchDown();
+  // Held already, a second press is the jump.
+  if (jump) TouchDown();
+}
+
+void PersScript::OnEnterJumpTrigger(const eng::Ref<eng::Collider>& trigger) {
+  auto it = std::find_if(JumpObstacles.begin(), JumpObstacles.end(),
+                         [&trigger](const JumpObstacleInfo& info) { return info.Trigger.get() == trigger.get(); });
+  if (it == JumpObstacles.end()) {
+    JumpObstacleInfo info;
+    info.Trigger = trigger;
+    JumpObstacles.push_back(info);
+    it = JumpObstacles.end() - 1;
+  }
+  it->NoTriggerTimer = 0.0f;
+  it->JustTriggered = true;
+  if (!it->JumpCalculated) {
+    const BotLevelSettings* profile = ActiveBotSettings.get();
+    const float p = profile ? profile->JumpErrorProbability : kDefaultJumpErrorProbability;
+    it->CanJump = !(p > eng::shared_random().value());
+    it->JumpCalculated = true;
+  }
 }

@@ -279,7 +279,17 @@ void PersScript::Landed() {
 }
 
 void PersScript::SetRegionSpeeds(CameraSetter& holder) {
-  if (holder.regionMaxSpeed == 0.0f) return;
+  if (holder.regionMaxSpeed == 0.0f) {
+    // No limit in this region: the runner keeps going at its own top speed.
+    // (Keeping the previous region's ramp would leave a runner that meets
+    // its first such region standing still, since no ramp was ever set.)
+    thisRegionAccTimer = 0.0f;
+    thisRegionAccTime = 0.5f;
+    thisRegionAccCurve = eng::Curve::linear(0.0f, 0.0f, 1.0f, 1.0f);
+    thisRegionMinSpeed = thisSpeed;
+    thisRegionMaxSpeed = maxSpeed * targetSpeedMultiplier;
+    return;
+  }
   thisRegionAccTimer = 0.0f;
   thisRegionAccTime = holder.regionAccTime;
   thisRegionAccCurve = holder.regionAccCurve;

@@ -21,12 +21,18 @@
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/spline/spline_follower.h"
+#include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/meta/UpgradeManager.h"
+#include "game/obstacles/ObstacleScript.h"
+// The bot's lane role is read by name (EBotType's names live with the records).
+#include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
+#include "game/runner/NearMissScript.h"
+#include "game/runner/ObstacleDetector.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = PlayerPrefsKeys;
@@ -103,6 +109,8 @@ void PersScript::fields(eng::FieldVisitor& v) {
 
   v.field("splineFollower", splineFollower);
   v.field("animator", animator);
+  v.field("nearMiss_Box", nearMiss_Box);
+  v.field("Detector", Detector);
   v.field("holdTutorialGO", holdTutorialGO);
   v.field("mayShowHoldTutorial", mayShowHoldTutorial);
   v.field("pathRendererScript", pathRendererScript);
@@ -146,12 +154,26 @@ void PersScript::fields(eng::FieldVisitor& v) {
   v.field("nearMissBustAnimationSpeedMult", nearMissBustAnimationSpeedMult);
   v.field("maxNearMissBendMult", maxNearMissBendMult);
 
+  v.field("BotLevel", BotLevel);
+  v.field("BotSettings", BotSettings);
+  v.field("botType", botType);
+  v.field("ObstacleSkipCount", ObstacleSkipCount);
+  v.field("MistakeOnKey", MistakeOnKey);
   v.field("RetryCountUntilPerfect", RetryCountUntilPerfect);
+  v.field("RunTimeErrorProbability", RunTimeErrorProbability);
   v.field("RunTimeErrorMax", RunTimeErrorMax);
+  v.field("SafePositionErrorProbability", SafePositionErrorProbability);
+  v.field("SafePositionErrorMin", SafePositionErrorMin);
+  v.field("SafePositionErrorMax", SafePositionErrorMax);
+  v.field("EnableRandomStop", EnableRandomStop);
+  v.field("AllowStopInsideObstacle", AllowStopInsideObstacle);
   v.field("RandomStopCheckTime", RandomStopCheckTime);
   v.field("RandomStopProbability", RandomStopProbability);
   v.field("RandomStopTimeMin", RandomStopTimeMin);
   v.field("RandomStopTimeMax", RandomStopTimeMax);
+  v.field("FailedObstaclesCount", FailedObstaclesCount);
+  v.field("UseVariableDifficulty", UseVariableDifficulty);
+  v.field("ObstacleSkipCountOrdered", ObstacleSkipCountOrdered);
   v.field("regenerationStartDelay", regenerationStartDelay);
 
   v.field("spineBones", spineBones);

@@ -2,17 +2,12 @@
 // presses and holds, several races clicked through one after another, and a
 // race the player never runs.
 //
-// Until the bot driver arrives every bot holds from the start to its finish,
-// and the tracks' obstacle slots are empty, so every runner that holds runs
-// its whole race at full speed: the first over the line is the runner with
-// the highest speed multiplier. The game logs each runner's multiplier at
-// set-up (and again when a speed purchase slows the bots), so the tests read
-// the winner off the log instead of assuming one.
+// Bots stop before each obstacle and wait for their moment, while blades do
+// not hurt yet; so a player who holds all the way is first over the line, and
+// one who stands loses to the first bot that arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,51 +17,22 @@
 namespace scenario {
 namespace {
 
-// The player's spawn slot; bots stand left (slot 0) and right (slot 2).
-constexpr int kPlayerSlot = 1;
-
-int RosterIndexOfSlot(int slot) { return slot == kPlayerSlot ? 0 : (slot == 0 ? 1 : 2); }
-
 // One race as the trace shows it, from its game scene's load to the next.
 struct RaceSeen {
-  std::map<int, double> speedBySlot;  // the last multiplier logged before the start
-  nlohmann::json start;               // race_start, or null
+  nlohmann::json start;  // race_start, or null
   std::vector<nlohmann::json> finishes;
   std::string outcome;  // "win", "lose" or empty
   int outcomeFrame = -1;
-
-  // The slot of the fastest runner; -1 when two share the top speed.
-  int FastestSlot() const {
-    int best = -1;
-    double top = -1.0;
-    bool tie = false;
-    for (const auto& [slot, speed] : speedBySlot) {
-      if (speed > top) {
-        top = speed;
-        best = slot;
-        tie = false;
-      } else if (speed == top) {
-        tie = true;
-      }
-    }
-    return tie ? -1 : best;
-  }
-  std::string ExpectedOutcome() const { return FastestSlot() == kPlayerSlot ? "win" : "lose"; }
 };
 
 std::vector<RaceSeen> Races(const GameRun& r) {
-  static const std::regex speed(R"((?:Recalculation )?G_EPlayer (\d) Speed is: (\S+))");
   std::vector<RaceSeen> races;
   for (const nlohmann::json& e : r.trace) {
     const std::string kind = e["event"];
     if (kind == "scene" && e["index"] == 1) races.emplace_back();
     if (races.empty()) continue;
     RaceSeen& race = races.back();
-    std::smatch m;
-    if (kind == "log" && race.start.is_null()) {
-      const std::string text = e["text"];
-      if (std::regex_match(text, m, speed)) race.speedBySlot[std::stoi(m[1])] = std::stod(m[2]);
-    } else if (kind == "race_start") {
+    if (kind == "race_start") {
       race.start = e;
     } else if (kind == "finish") {
       race.finishes.push_back(e);
@@ -78,28 +44,20 @@ std::vector<RaceSeen> Races(const GameRun& r) {
   return races;
 }
 
-// The runners' finish events, in order, as the speeds say: faster first; the
-// player finishes only when it won (a player who lost in advance stops).
-void ExpectFinishesFollowTheSpeeds(const RaceSeen& race) {
-  ASSERT_EQ(race.speedBySlot.size(), 3u);
+// Finish events are numbered in order; a won race has the player first, a
+// lost one never has the player (it stops where it stands).
+void ExpectFinishesFitTheOutcome(const RaceSeen& race) {
   ASSERT_FALSE(race.finishes.empty());
-  double previous = 1e9;
-  for (size_t i = 0; i < race.finishes.size(); ++i) {
-    const nlohmann::json& f = race.finishes[i];
-    EXPECT_EQ(f["order"], static_cast<int>(i) + 1);
-    int slot = -1;
-    for (const auto& [s, v] : race.speedBySlot)
-      if (RosterIndexOfSlot(s) == f["runner"]) slot = s;
-    ASSERT_GE(slot, 0) << f.dump();
-    const double v = race.speedBySlot.at(slot);
-    EXPECT_LE(v, previous) << f.dump();
-    previous = v;
-  }
-  const int first = race.finishes.front()["runner"];
-  EXPECT_EQ(first, RosterIndexOfSlot(race.FastestSlot()));
+  for (size_t i = 0; i < race.finishes.size(); ++i) EXPECT_EQ(race.finishes[i]["order"], static_cast<int>(i) + 1);
   const bool playerFinished = std::any_of(race.finishes.begin(), race.finishes.end(),
                                           [](const nlohmann::json& f) { return f["runner"] == 0; });
-  EXPECT_EQ(playerFinished, race.outcome == "win");
+  if (race.outcome == "win") {
+    EXPECT_EQ(race.finishes.front()["runner"], 0);
+  } else {
+    EXPECT_FALSE(playerFinished);
+    // A bot over the line first loses the player the race at once, before that bot's finish.
+    EXPECT_LT(race.outcomeFrame, race.finishes.front()["frame"].get<int>());
+  }
 }
 
 std::vector<int> SceneIndices(const GameRun& r) {
@@ -136,53 +94,41 @@ TEST(Race, AFreshPlayerWhoPressesAtTwoAndAHalfSecondsAndHoldsRunsOneRace) {
   const int touchFrame = events(r, "touch").at(0)["frame"];
   EXPECT_EQ(touchFrame, race.start["frame"].get<int>()) << "the start's touch holds the player";
 
-  ASSERT_NE(race.FastestSlot(), -1) << "the speeds must decide the race";
-  EXPECT_EQ(race.outcome, race.ExpectedOutcome());
-  ExpectFinishesFollowTheSpeeds(race);
+  // Holding all the way beats bots that wait at every obstacle.
+  EXPECT_EQ(race.outcome, "win");
+  ExpectFinishesFitTheOutcome(race);
   EXPECT_EQ(events(r, "win").size() + events(r, "lose").size(), 1u);
 
   // The store after the race (and the quit, which writes the current level back).
   const nlohmann::json dump = nlohmann::json::parse(r.out);
-  const bool won = race.outcome == "win";
-  EXPECT_EQ(dump["Level"], won ? 2 : 1);
-  EXPECT_EQ(dump.value("Cycled Level", 1), won ? 2 : 1);
-  EXPECT_EQ(dump["True Saved Level"], won ? 2 : 1);
-  EXPECT_EQ(dump["Cycled Saved Level"], won ? 2 : 1);
-  if (won) {
-    EXPECT_EQ(dump["Stars1"], 3) << "no slices, no kicks";
-    EXPECT_EQ(dump["GemsCount"], 10) << "first over the line";
-    EXPECT_EQ(dump["WinCount"], 1);
-  } else {
-    EXPECT_FALSE(dump.contains("Cycled Level")) << "a loss moves no counter";
-    EXPECT_FALSE(dump.contains("Stars1"));
-    EXPECT_FALSE(dump.contains("GemsCount"));
-    EXPECT_FALSE(dump.contains("WinCount"));
-    EXPECT_FALSE(dump.contains("LossCount")) << "counted only when the race is given up";
-    // A bot over the line first loses the player the race at once, before that bot's finish.
-    EXPECT_LT(race.outcomeFrame, race.finishes.front()["frame"].get<int>());
-  }
+  EXPECT_EQ(dump["Level"], 2);
+  EXPECT_EQ(dump.value("Cycled Level", 1), 2);
+  EXPECT_EQ(dump["True Saved Level"], 2);
+  EXPECT_EQ(dump["Cycled Saved Level"], 2);
+  EXPECT_EQ(dump["Stars1"], 3) << "no slices, no kicks";
+  EXPECT_EQ(dump["GemsCount"], 10) << "first over the line";
+  EXPECT_EQ(dump["WinCount"], 1);
   EXPECT_EQ(dump["QuickStart"], 0);
 }
 
 TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   Sandbox box;
   const std::string store = PreparedStore(box, 1000);
-  // Race 1 (level 1): a speed purchase makes the player faster and, on the level it was bought
-  // on, the bots slower: a win; next. Race 2 (level 2): no purchase, a bot runs faster than
-  // the player: a loss; restart. Race 3 (level 2 again, a quick restart): another purchase, a
-  // win; next. Each race has 40 s, more than any of them takes.
+  // Race 1 (level 1): a speed purchase, then the player holds to the line: a win; next. Race 2
+  // (level 2): the player runs a little and stands; the first bot home loses it the race;
+  // restart. Race 3 (level 2 again, a quick restart): another purchase, a hold, a win; next.
   std::ofstream(box / "races.txt") << "2.2 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
                                       "2.5 press\n"
                                       "40 release\n"
                                       "41 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n"
                                       "43 press\n"
-                                      "80 release\n"
-                                      "81 click GameCanvas/LevelLostScreen/Panel/ButtonPanel/RestartButton\n"
-                                      "82 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
-                                      "83 press\n"
-                                      "120 release\n"
-                                      "121 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
-  const GameRun r = run_game(box, {"--store", store, "--script", (box / "races.txt").string(), "--seconds", "124",
+                                      "50 release\n"
+                                      "105 click GameCanvas/LevelLostScreen/Panel/ButtonPanel/RestartButton\n"
+                                      "106 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
+                                      "107 press\n"
+                                      "145 release\n"
+                                      "146 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
+  const GameRun r = run_game(box, {"--store", store, "--script", (box / "races.txt").string(), "--seconds", "149",
                                    "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1, 1, 1}));
@@ -194,10 +140,8 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   for (size_t i = 0; i < planned.size(); ++i) {
     SCOPED_TRACE(i + 1);
     const RaceSeen& race = races[i];
-    ASSERT_NE(race.FastestSlot(), -1);
-    EXPECT_EQ(race.ExpectedOutcome(), planned[i]) << "the speeds of this race";
     EXPECT_EQ(race.outcome, planned[i]);
-    ExpectFinishesFollowTheSpeeds(race);
+    ExpectFinishesFitTheOutcome(race);
     ASSERT_FALSE(race.start.is_null());
     EXPECT_EQ(race.start["level"], levelAndTrack[i].first);
     EXPECT_EQ(race.start["track"], levelAndTrack[i].second);
@@ -227,9 +171,9 @@ TEST(Race, APlayerWhoNeverRunsLosesInAdvanceAndTheLoseScreenRestarts) {
   // One frame of touch opens the gate once the camera has landed; the runner stands from then on.
   std::ofstream(box / "tap.txt") << "f600 press\n"
                                     "f601 release\n"
-                                    "50 click GameCanvas/LevelLostScreen/Panel/RestartPanel\n";
+                                    "60 click GameCanvas/LevelLostScreen/Panel/RestartPanel\n";
   const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script", (box / "tap.txt").string(),
-                                   "--seconds", "52", "--dump-store"});
+                                   "--seconds", "62", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << "the click reached the lose screen: " << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1}));
 

@@ -32,6 +32,7 @@
 #include "engine/math/math.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_file.h"
+#include "tools/generators/gen_io.h"
 
 namespace {
 
@@ -521,18 +522,7 @@ Json node_json(const Tree& t, size_t i) {
   return j;
 }
 
-bool write_text(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << text;
-    if (!f) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
-}
+using gen_io::write_text;
 
 }  // namespace
 

@@ -1,0 +1,412 @@
+// The physics world's bookkeeping and its step: colliders and bodies entering and leaving, their
+// Bullet stand-ins kept in line with the objects, the simulation step and the write-back.
+// Contacts are in contacts.cpp, queries in queries.cpp.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_impl.h"
+
+namespace eng {
+
+namespace {
+
+// Stands in for a mass of 0 or less on a dynamic body.
+constexpr float kMinMass = 1e-7f;
+
+// A named type, so of() can find the hook among the others.
+struct PhysicsHook {
+  std::shared_ptr<PhysicsWorld> physics;
+  void operator()(float dt) const { physics->step(dt); }
+};
+
+// Bullet damps by (1 - d)^dt per step; this d gives our rule of v / (1 + drag * dt).
+float damping_for(float drag, float dt) {
+  if (!(drag > 0.0f)) return 0.0f;
+  return 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+}
+
+int depth_of(const Object* o) {
+  int d = 0;
+  for (o = o->parent(); o; o = o->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const bool groups = (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+                      (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+  if (!groups) return false;
+  const int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex();
+  const int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex();
+  if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+  return ((*matrix)[a] >> b & 1u) != 0;
+}
+
+Object* RaycastHit::object() const { return collider ? collider->object() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attached_rigidbody() : nullptr; }
+Object* Collision::object() const { return collider ? collider->object() : nullptr; }
+
+// --- the world ---------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+  matrix.fill(~0u);
+  filter.matrix = &matrix;
+  dyn_world.getPairCache()->setOverlapFilterCallback(&filter);
+  // Every body carries its own gravity (world gravity, or none, plus its extra acceleration).
+  dyn_world.setGravity(btVector3(0, 0, 0));
+}
+
+PhysicsWorld::Impl::~Impl() {
+  pairs.clear();
+  while (!colliders.empty()) drop_collider(*colliders.begin()->second);
+  while (!bodies.empty()) drop_body(*bodies.begin()->second);
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(&world), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::find(World& world) {
+  for (auto& h : world.hooks().physics_world)
+    if (auto* hook = h.target<PhysicsHook>()) return hook->physics.get();
+  return nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::of(World& world) {
+  if (PhysicsWorld* p = find(world)) return *p;
+  auto p = std::make_shared<PhysicsWorld>(world);
+  world.hooks().physics_world.push_back(PhysicsHook{p});
+  return *p;
+}
+
+PhysicsWorld& physics(World& world) { return PhysicsWorld::of(world); }
+
+vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+void PhysicsWorld::set_gravity(const vec3& g) { impl_->gravity = g; }
+
+void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  auto& m = impl_->matrix;
+  const uint32_t before_a = m[a], before_b = m[b];
+  if (collide) {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  } else {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  }
+  if (m[a] != before_a || m[b] != before_b) impl_->matrix_changed = true;
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->matrix[a] >> b & 1u) != 0;
+}
+
+// --- entering and leaving ----------------------------------------------------------------------
+
+ColliderEntry* PhysicsWorld::Impl::entry(const Collider* c) {
+  auto it = colliders.find(c->id());
+  return it != colliders.end() && it->second->collider == c ? it->second.get() : nullptr;
+}
+
+BodyEntry* PhysicsWorld::Impl::entry(const Rigidbody* rb) {
+  auto it = bodies.find(rb->id());
+  return it != bodies.end() && it->second->rb == rb ? it->second.get() : nullptr;
+}
+
+void PhysicsWorld::add(Collider* c) {
+  if (!c || c->physics_ == this) return;
+  c->physics_ = this;
+  auto e = std::make_unique<ColliderEntry>();
+  e->collider = c;
+  e->id = c->id();
+  e->query = std::make_unique<btCollisionObject>();
+  e->query->setUserPointer(e.get());
+  ColliderEntry& ref = *e;
+  impl_->colliders[e->id] = std::move(e);
+  // Queries see it from now on, before any step.
+  impl_->refresh(ref);
+}
+
+void PhysicsWorld::remove(Collider* c) {
+  if (!c || c->physics_ != this) return;
+  // Out of the world first, so whatever the other sides do in their exits sees it gone.
+  if (ColliderEntry* e = impl_->entry(c)) impl_->drop_collider(*e);
+  c->physics_ = nullptr;
+  impl_->end_pairs_of(c, true);
+}
+
+void PhysicsWorld::forget(Collider* c) {
+  if (!c || c->physics_ != this) return;
+  if (ColliderEntry* e = impl_->entry(c)) impl_->drop_collider(*e);
+  c->physics_ = nullptr;
+  impl_->end_pairs_of(c, false);
+}
+
+void PhysicsWorld::add(Rigidbody* rb) {
+  if (!rb || rb->physics_ == this) return;
+  rb->physics_ = this;
+  auto b = std::make_unique<BodyEntry>();
+  b->rb = rb;
+  b->id = rb->id();
+  impl_->bodies[b->id] = std::move(b);
+}
+
+void PhysicsWorld::remove(Rigidbody* rb) {
+  if (!rb || rb->physics_ != this) return;
+  if (BodyEntry* b = impl_->entry(rb)) impl_->drop_body(*b);
+  rb->physics_ = nullptr;
+}
+
+void PhysicsWorld::Impl::drop_collider(ColliderEntry& e) {
+  if (e.in_query_world) query_world.removeCollisionObject(e.query.get());
+  if (e.fixed_layer >= 0) dyn_world.removeCollisionObject(e.fixed.get());
+  // A body built with it keeps the shape alive and rebuilds at the next step.
+  if (e.collider) e.collider->physics_ = nullptr;
+  colliders.erase(e.id);
+}
+
+void PhysicsWorld::Impl::drop_body(BodyEntry& b) {
+  if (b.body) dyn_world.removeRigidBody(b.body.get());
+  for (auto& [id, e] : colliders)
+    if (e->body == &b) e->body = nullptr;
+  if (b.rb) b.rb->physics_ = nullptr;
+  bodies.erase(b.id);
+}
+
+// --- keeping up with the objects ---------------------------------------------------------------
+
+void PhysicsWorld::Impl::refresh(ColliderEntry& e) {
+  Collider* c = e.collider;
+  vec3 p, scale;
+  quat q;
+  c->world_frame(p, q, scale);
+  ColliderShape params = c->shape_at_scale(scale);
+  if (!e.params_valid || params != e.params) {
+    if (e.in_query_world) query_world.removeCollisionObject(e.query.get());
+    e.in_query_world = false;
+    // The dynamics world takes the new shape at the next step.
+    if (e.fixed_layer >= 0) dyn_world.removeCollisionObject(e.fixed.get());
+    e.fixed_layer = -1;
+    e.shape = build_shape(params);
+    e.params = std::move(params);
+    e.params_valid = true;
+    e.pose_valid = false;
+  }
+  const bool moved = !e.pose_valid || p != e.position || q != e.rotation;
+  e.position = p;
+  e.rotation = q;
+  e.pose_valid = true;
+  if (!e.shape) return;
+  if (!e.in_query_world) {
+    e.query->setCollisionShape(e.shape->shape.get());
+    e.query->setWorldTransform(to_bt(p, q));
+    query_world.addCollisionObject(e.query.get());
+    e.in_query_world = true;
+  } else if (moved) {
+    e.query->setWorldTransform(to_bt(p, q));
+    query_world.updateSingleAabb(e.query.get());
+  }
+}
+
+void PhysicsWorld::Impl::refresh_all() {
+  for (auto& [id, e] : colliders) refresh(*e);
+}
+
+void PhysicsWorld::Impl::sync_fixed(ColliderEntry& e) {
+  const bool wanted = !e.body && e.shape && !e.collider->is_trigger;
+  const int layer = e.collider->object()->layer();
+  if (e.fixed_layer >= 0 && (!wanted || layer != e.fixed_layer)) {
+    dyn_world.removeCollisionObject(e.fixed.get());
+    e.fixed_layer = -1;
+  }
+  if (!wanted) return;
+  if (!e.fixed) e.fixed = std::make_unique<btCollisionObject>();
+  e.fixed->setWorldTransform(to_bt(e.position, e.rotation));
+  if (e.fixed_layer < 0) {
+    e.fixed->setCollisionShape(e.shape->shape.get());
+    e.fixed->setUserIndex(layer);
+    dyn_world.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    e.fixed_layer = layer;
+  }
+}
+
+void PhysicsWorld::Impl::sync_body(BodyEntry& b, float dt) {
+  Rigidbody* rb = b.rb;
+  const Object* o = rb->object();
+  const bool kinematic = rb->is_kinematic;
+  const vec3 bp = o->position();
+  const quat bq = o->rotation();
+  const quat inv = glm::inverse(bq);
+
+  // Its solid colliders, in creation order, with their poses relative to the body.
+  std::vector<std::pair<ColliderEntry*, std::shared_ptr<BuiltShape>>> parts;
+  std::vector<btTransform> poses;
+  for (auto& [id, e] : colliders) {
+    if (e->body != &b || !e->shape || e->collider->is_trigger) continue;
+    if (!kinematic && e->params.kind == ColliderShape::Kind::Mesh) {
+      if (!e->warned_concave) {
+        e->warned_concave = true;
+        log_warning("non-convex MeshCollider on dynamic body " + o->path() +
+                    " takes no part in its collisions; make it convex");
+      }
+      continue;
+    }
+    parts.emplace_back(e.get(), e->shape);
+    poses.push_back(to_bt(inv * (e->position - bp), glm::normalize(inv * e->rotation)));
+  }
+
+  const bool same_parts =
+      parts.size() == b.parts.size() &&
+      std::equal(parts.begin(), parts.end(), b.parts.begin(), [](const auto& x, const auto& y) {
+        return x.first == y.first && x.second == y.second;
+      });
+  const int layer = o->layer();
+  const float mass = rb->mass > kMinMass ? rb->mass : kMinMass;
+  bool poses_changed = false;
+  if (!b.body || !same_parts || kinematic != b.kinematic || layer != b.layer) {
+    b.parts = std::move(parts);
+    b.part_poses = std::move(poses);
+    b.kinematic = kinematic;
+    b.layer = layer;
+    rebuild_body(b);
+    b.body->setWorldTransform(to_bt(bp, bq));
+    b.body->setInterpolationWorldTransform(to_bt(bp, bq));
+  } else {
+    for (size_t i = 0; i < poses.size(); ++i)
+      if (!(poses[i] == b.part_poses[i])) {
+        b.compound->updateChildTransform(static_cast<int>(i), poses[i], false);
+        b.part_poses[i] = poses[i];
+        poses_changed = true;
+      }
+    if (poses_changed) b.compound->recalculateLocalAabb();
+  }
+
+  btRigidBody& body = *b.body;
+  if (kinematic) {
+    // Bullet derives the kinematic velocity from this move, so pushed bodies get pushed.
+    body.setWorldTransform(to_bt(bp, bq));
+    return;
+  }
+  if (poses_changed || mass != b.mass) {
+    btVector3 inertia(0, 0, 0);
+    if (!b.parts.empty())
+      b.compound->calculateLocalInertia(mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (mass / 6.0f);
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    b.mass = mass;
+  }
+  if (!b.written || bp != b.written_position || bq != b.written_rotation) {
+    // The object was moved by something else since our last write: the body goes there.
+    body.setWorldTransform(to_bt(bp, bq));
+    body.setInterpolationWorldTransform(to_bt(bp, bq));
+    body.activate(true);
+  }
+  const vec3 g = (rb->use_gravity ? gravity : vec3(0.0f)) + rb->extra_acceleration;
+  if (g != b.gravity) {
+    body.setGravity(to_bt(g));
+    b.gravity = g;
+    body.activate(true);
+  }
+  body.setDamping(damping_for(rb->drag, dt), damping_for(rb->angular_drag, dt));
+  rb->velocity_ += rb->pending_velocity_change_;
+  body.setLinearVelocity(to_bt(rb->velocity_));
+  body.setAngularVelocity(to_bt(rb->angular_velocity_));
+  if (rb->pending_force_ != vec3(0.0f)) body.applyCentralForce(to_bt(rb->pending_force_));
+  if (rb->wake_) body.activate(true);
+  rb->pending_force_ = vec3(0.0f);
+  rb->pending_velocity_change_ = vec3(0.0f);
+  rb->wake_ = false;
+}
+
+void PhysicsWorld::Impl::rebuild_body(BodyEntry& b) {
+  if (b.body) dyn_world.removeRigidBody(b.body.get());
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
+  for (size_t i = 0; i < b.parts.size(); ++i) compound->addChildShape(b.part_poses[i], b.parts[i].second->shape.get());
+  const float mass = b.kinematic ? 0.0f : (b.rb->mass > kMinMass ? b.rb->mass : kMinMass);
+  btVector3 inertia(0, 0, 0);
+  if (!b.kinematic) {
+    if (!b.parts.empty())
+      compound->calculateLocalInertia(mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (mass / 6.0f);
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+  auto body = std::make_unique<btRigidBody>(info);
+  body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body->setUserIndex(b.layer);
+  if (b.kinematic) {
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+  }
+  // Swap only after the old body left the world: it still points at the old compound.
+  b.body = std::move(body);
+  b.compound = std::move(compound);
+  b.mass = mass;
+  b.gravity = vec3(std::numeric_limits<float>::quiet_NaN());
+  b.written = false;
+  dyn_world.addRigidBody(b.body.get());
+}
+
+void PhysicsWorld::Impl::sync_dynamics(float dt) {
+  if (matrix_changed) {
+    // Pairs the broadphase already holds were let through by the old matrix: re-add everything.
+    matrix_changed = false;
+    for (auto& [id, e] : colliders)
+      if (e->fixed_layer >= 0) {
+        dyn_world.removeCollisionObject(e->fixed.get());
+        e->fixed_layer = -1;
+      }
+    for (auto& [id, b] : bodies) b->layer = -1;
+  }
+  refresh_all();
+  for (auto& [id, e] : colliders) {
+    Rigidbody* rb = e->collider->attached_rigidbody();
+    e->body = rb ? entry(rb) : nullptr;
+  }
+  for (auto& [id, e] : colliders) sync_fixed(*e);
+  for (auto& [id, b] : bodies) sync_body(*b, dt);
+}
+
+void PhysicsWorld::Impl::write_back() {
+  // Parents first, so a body nested under another lands where it was simulated.
+  std::vector<BodyEntry*> order;
+  for (auto& [id, b] : bodies)
+    if (b->body) order.push_back(b.get());
+  std::stable_sort(order.begin(), order.end(), [](const BodyEntry* x, const BodyEntry* y) {
+    return depth_of(x->rb->object()) < depth_of(y->rb->object());
+  });
+  for (BodyEntry* b : order) {
+    Rigidbody* rb = b->rb;
+    const btRigidBody& body = *b->body;
+    rb->velocity_ = from_bt(body.getLinearVelocity());
+    rb->angular_velocity_ = from_bt(body.getAngularVelocity());
+    if (b->kinematic) continue;
+    const btTransform& t = body.getWorldTransform();
+    rb->object()->set_position_and_rotation(from_bt(t.getOrigin()), glm::normalize(from_bt(t.getRotation())));
+  }
+  for (BodyEntry* b : order) {
+    if (b->kinematic) continue;
+    b->written_position = b->rb->object()->position();
+    b->written_rotation = b->rb->object()->rotation();
+    b->written = true;
+  }
+}
+
+void PhysicsWorld::step(float dt) {
+  if (!(dt > 0.0f)) return;
+  impl_->sync_dynamics(dt);
+  impl_->dyn_world.stepSimulation(dt, 0, dt);
+  impl_->write_back();
+  impl_->find_and_deliver_contacts();
+}
+
+}  // namespace eng

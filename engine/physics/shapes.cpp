@@ -1,0 +1,95 @@
+// Bullet shapes from collider geometry. The world scale is already in the numbers (meshes get it
+// baked into their vertex copy), so every shape is used unscaled.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics_impl.h"
+
+namespace eng {
+
+namespace {
+
+// Bullet keeps a margin inside boxes (their corners round off by it); a thin box needs a thinner
+// one or its inner core would turn inside out.
+constexpr float kBoxMargin = 0.04f;
+// Hulls grow by their margin; keep it small so a hull overlaps about where its mesh does.
+constexpr float kHullMargin = 0.01f;
+
+std::unique_ptr<btCollisionShape> capsule(int axis, float radius, float half_height) {
+  if (half_height <= 0.0f) return std::make_unique<btSphereShape>(radius);
+  const float h = half_height * 2.0f;
+  if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, h);
+  if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, h);
+  return std::make_unique<btCapsuleShape>(radius, h);
+}
+
+}  // namespace
+
+std::shared_ptr<BuiltShape> build_shape(const ColliderShape& s) {
+  auto out = std::make_shared<BuiltShape>();
+  switch (s.kind) {
+    case ColliderShape::Kind::None:
+      return nullptr;
+    case ColliderShape::Kind::Sphere:
+      out->shape = std::make_unique<btSphereShape>(s.radius);
+      break;
+    case ColliderShape::Kind::Box: {
+      auto box = std::make_unique<btBoxShape>(to_bt(s.half_extents));
+      const float thinnest = std::min(s.half_extents.x, std::min(s.half_extents.y, s.half_extents.z));
+      box->setMargin(std::min(kBoxMargin, thinnest * 0.2f));
+      out->shape = std::move(box);
+      break;
+    }
+    case ColliderShape::Kind::Capsule:
+      out->shape = capsule(s.axis, s.radius, s.half_height);
+      break;
+    case ColliderShape::Kind::ConvexMesh: {
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (const vec3& v : s.mesh->vertices) hull->addPoint(to_bt(v * s.mesh_scale), false);
+      hull->recalcLocalAabb();
+      hull->optimizeConvexHull();
+      hull->setMargin(kHullMargin);
+      out->shape = std::move(hull);
+      break;
+    }
+    case ColliderShape::Kind::Mesh: {
+      const Mesh& m = *s.mesh;
+      out->vertices.reserve(m.vertices.size() * 3);
+      for (const vec3& v : m.vertices) {
+        const vec3 w = v * s.mesh_scale;
+        out->vertices.insert(out->vertices.end(), {w.x, w.y, w.z});
+      }
+      // A mirroring scale turns every triangle's front to the back; swap two corners to undo it.
+      const vec3 sc = s.mesh_scale;
+      const bool mirrored = ((sc.x < 0.0f) != (sc.y < 0.0f)) != (sc.z < 0.0f);
+      const uint32_t n = static_cast<uint32_t>(m.vertices.size());
+      for (const auto& sub : m.submeshes)
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+          const uint32_t a = sub[i], b = sub[i + 1], c = sub[i + 2];
+          if (a >= n || b >= n || c >= n) continue;
+          const int ia = static_cast<int>(a), ib = static_cast<int>(b), ic = static_cast<int>(c);
+          if (mirrored)
+            out->indices.insert(out->indices.end(), {ia, ic, ib});
+          else
+            out->indices.insert(out->indices.end(), {ia, ib, ic});
+        }
+      if (out->indices.empty()) return nullptr;
+      btIndexedMesh part;
+      part.m_numTriangles = static_cast<int>(out->indices.size() / 3);
+      part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(out->indices.data());
+      part.m_triangleIndexStride = 3 * static_cast<int>(sizeof(int));
+      part.m_numVertices = static_cast<int>(m.vertices.size());
+      part.m_vertexBase = reinterpret_cast<const unsigned char*>(out->vertices.data());
+      part.m_vertexStride = 3 * static_cast<int>(sizeof(float));
+      part.m_indexType = PHY_INTEGER;
+      part.m_vertexType = PHY_FLOAT;
+      out->triangles = std::make_unique<btTriangleIndexVertexArray>();
+      out->triangles->addIndexedMesh(part, PHY_INTEGER);
+      out->shape = std::make_unique<btBvhTriangleMeshShape>(out->triangles.get(), true, true);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace eng
