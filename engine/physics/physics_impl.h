@@ -125,7 +125,6 @@ struct PhysicsWorld::Impl {
   std::map<uint64_t, std::unique_ptr<ColliderEntry>> colliders;
   std::map<uint64_t, std::unique_ptr<BodyEntry>> bodies;
   std::map<PairKey, PairState> pairs;
-  bool stepping = false;
 
   ColliderEntry* entry(const Collider* c);
   BodyEntry* entry(const Rigidbody* rb);

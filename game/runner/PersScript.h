@@ -695,6 +695,9 @@ class PersScript : public eng::Component {
   void on_update() override;
   void on_physics_step() override;
   void on_late_step() override;
+  // The body's contacts: jump triggers for bots in jump gameplay.
+  void on_trigger_enter(eng::Collider* other) override;
+  void on_trigger_stay(eng::Collider* other) override;
 
  private:
   // Set-up.

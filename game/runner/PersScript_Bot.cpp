@@ -19,6 +19,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/LevelObstacleSettings.h"
@@ -536,4 +537,11 @@ void PersScript::OnEnterJumpTrigger(const eng::Ref<eng::Collider>& trigger) {
     it->CanJump = !(p > eng::shared_random().value());
     it->JumpCalculated = true;
   }
+}
+
+void PersScript::on_trigger_enter(eng::Collider* other) { on_trigger_stay(other); }
+
+void PersScript::on_trigger_stay(eng::Collider* other) {
+  if (!other || !PlayAsBot || !jumpGameplay || !other->object()->compare_tag("JumpTrigger")) return;
+  OnEnterJumpTrigger(eng::Ref<eng::Collider>(other));
 }

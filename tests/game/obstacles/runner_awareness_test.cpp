@@ -4,6 +4,7 @@
 // list, the near-miss boost rules and the blade detector's grace frame.
 #include <gtest/gtest.h>
 
+#include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "tests/game/obstacles/obstacle_fixture.h"
 
@@ -152,6 +153,34 @@ TEST_F(AwarenessTest, NearMissBoostOnlyForThePlayerFromLevelTwoWhenStillWhole) {
     EXPECT_EQ(runner->nearMissBustB, c.boost) << "level " << c.level << " player " << c.player << " jump " << c.jump
                                                << " injured " << c.injuredSoon;
   }
+}
+
+TEST_F(AwarenessTest, AReleasedRunnersNearMissBoxShrinksWithItsLeanAndGoes) {
+  Course({200.0f});
+  eng::Object* boxObject = w.create_object("Near Miss Box", RootOf(runner));
+  auto* box = boxObject->add<NearMissScript>();
+  box->persScript = runner;
+  runner->nearMiss_Box = box;
+  runner->unbendBoxSize = {0.6f, 0.9f, 0.4f};
+  runner->bendBoxSize = {0.6f, 0.7f, 0.6f};
+  runner->unbendNearMissLerp = 6.0f;
+  RunUntil(30.0f);
+  ASSERT_TRUE(boxObject->active_self()) << "pressing switches it on";
+  const float leaning = runner->nearMissBendRatio;
+  ASSERT_GT(leaning, 0.5f);
+  EXPECT_NEAR(boxObject->local_scale().z, eng::lerp(0.4f, 0.6f, leaning), 1e-4f);
+
+  runner->TouchUp();
+  float previous = leaning;
+  int frame = 0;
+  for (; frame < 300 && boxObject->active_self(); ++frame) {
+    frames(1);
+    EXPECT_LE(runner->nearMissBendRatio, previous + 1e-6f);
+    previous = runner->nearMissBendRatio;
+  }
+  EXPECT_FALSE(boxObject->active_self());
+  EXPECT_LT(runner->nearMissBendRatio, 0.15f);
+  EXPECT_GT(frame, 2) << "it shrinks over several frames before it goes";
 }
 
 TEST(ObstacleDetectorGrace, AContactKeepsTheFlagForOneMoreFrame) {
