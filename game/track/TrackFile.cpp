@@ -13,6 +13,7 @@
 
 #include "engine/data/instantiate.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_mesh.h"
@@ -26,6 +27,9 @@ namespace fs = std::filesystem;
 using eng::Json;
 
 namespace {
+
+// Physics layer of everything runners stand on.
+constexpr int kGroundLayer = 9;
 
 const char* const kTrackKeys[] = {"segments", "name", "camera"};
 const char* const kSegmentKeys[] = {"piece",        "name",    "nodes", "profile", "normalize_vertical", "mirror",
@@ -208,6 +212,10 @@ eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& default
   auto* mesh = segment_->add<eng::SplineMesh>();
   segment_->add<eng::MeshFilter>();
   segment_->add<eng::MeshRenderer>();
+  // The road is also the ground the runners' rays look for: a collider from the segment's own
+  // mesh, on the ground layer.
+  segment_->add<eng::MeshCollider>();
+  segment_->set_layer(kGroundLayer);
   Located profile = Get("profile");
   Profile(profile);
   mesh->spline = spline_;
@@ -303,6 +311,8 @@ void SegmentBuild::Profile(const Located& profile) {
   if (!from || !looks) return report("profile '" + name + "' needs a SplineMesh and a MeshRenderer on its root");
   eng::copy_fields(*from, *mesh);
   eng::copy_fields(*looks, *renderer);
+  if (auto* ground = tpl->get<eng::MeshCollider>())
+    if (auto* collider = segment_->get<eng::MeshCollider>()) eng::copy_fields(*ground, *collider);
 }
 
 void SegmentBuild::Zones() {

@@ -157,6 +157,21 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   EXPECT_EQ(dump["Cycled Saved Level"], 3);
   EXPECT_EQ(dump["WinCount"], 2);
   EXPECT_EQ(dump["LossCount"], 1);
+  // The bots' difficulty as the store saw it from the first race on. Each race of the opening
+  // sequence starts at 0.7 (its start is the scene's set-up, so the waiting fourth scene writes
+  // it too); the first win (win rate 1, above the 0.65 target) raises it to 0.8, held at the
+  // race's 0.6 ceiling; the loss (rate 1/2) takes 0.2 off the 0.7; the last win (rate 2/3)
+  // raises and clamps again. Only wins move on through the sequence.
+  std::vector<double> difficulty;
+  bool raced = false;
+  for (const auto& e : r.trace) {
+    raced = raced || e["event"] == "race_start";
+    if (raced && e["event"] == "store" && e["key"] == "botDifficulty") difficulty.push_back(e["value"]);
+  }
+  const std::vector<double> expected = {0.6, 0.7, 0.5, 0.7, 0.6, 0.7};
+  ASSERT_EQ(difficulty.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(difficulty[i], expected[i], 1e-6) << "write " << i;
+  EXPECT_EQ(dump["sequenialDifficultyIndex"], 2);
   EXPECT_EQ(dump["Stars1"], 3);
   EXPECT_EQ(dump["Stars2"], 3);
   // Two speed levels (200 and 400 gems), 10 gems for each race won.

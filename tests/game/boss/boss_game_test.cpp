@@ -64,10 +64,12 @@ struct BossInTheGame : ::testing::Test {
 
   // Frames until the game scene (re)appears with a new controller and its set-up has run.
   GameManager* UntilRace(const GameManager* previous = nullptr) {
+    // By id: the next scene's controller may well be allocated where the last one was.
+    const uint64_t previousId = previous ? previous->object()->id() : 0;
     for (int i = 0; i < 600; ++i) {
       Frame();
       GameManager* gm = GameManager::gameManager.get();
-      if (w.active_scene() == kGameScene && gm && gm != previous && gm->started()) {
+      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId && gm->started()) {
         sinceSetUp = 0.0;
         return gm;
       }

@@ -67,10 +67,12 @@ struct RaceScene : ::testing::Test {
 
   // Frames until a game scene with a controller other than `previous` has run its set-up.
   GameManager* UntilRace(const GameManager* previous = nullptr) {
+    // By id: the next scene's controller may well be allocated where the last one was.
+    const uint64_t previousId = previous ? previous->object()->id() : 0;
     for (int i = 0; i < 600; ++i) {
       Frame();
       GameManager* gm = GameManager::gameManager.get();
-      if (w.active_scene() == kGameScene && gm && gm != previous && gm->started()) return gm;
+      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId && gm->started()) return gm;
     }
     return nullptr;
   }

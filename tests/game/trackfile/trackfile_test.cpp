@@ -2,6 +2,8 @@
 // game's four-frame build measures it), the errors a bad file gives, and shared pieces.
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics_world.h"
+
 #include "engine/data/instantiate.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/render/camera.h"
@@ -153,6 +155,16 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   eng::Object* finish = copy->child(1)->find_child("ObstaclesParent/Finish(Clone)");
   ASSERT_NE(finish, nullptr) << "the finish object sits where the marker was";
   EXPECT_EQ(finish->get<eng::SplinePositioner>()->spline.get(), built->splineComputers[1].get());
+
+  // Every segment's road is ground: a ray down on the ground layer lands on it, on each segment.
+  for (size_t i = 0; i < 2; ++i) {
+    const eng::vec3 on = built->splineComputers[i]->evaluate(0.5).position;
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::physics(world).ray_cast(on + eng::vec3(0, 5, 0), eng::vec3(0, -1, 0), 10.0f, hit, 1u << 9))
+        << "segment " << i;
+    EXPECT_NEAR(hit.point.y, on.y, 0.01f) << "the mesh follows the spline to within its tessellation";
+    EXPECT_EQ(hit.object(), copy->child(i));
+  }
 }
 
 TEST_F(Content, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
