@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/ObstacleScript.h"
@@ -167,6 +168,7 @@ eng::Routine PersScript::NearMissRoutine(bool showUI) {
   if (injuredB) co_return;
   nearMissBustB = true;
   nearMissBustTimer = 0.0f;
+  eng::trace("near_miss", {{"runner", persScriptIndex}});
   PlaceLegFires();
   if (showUI && !injuredB)
     if (GameManager* race = gameManager.get() ? gameManager.get() : GameManager::gameManager.get()) race->NearMissOn();

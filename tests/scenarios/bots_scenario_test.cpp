@@ -147,6 +147,25 @@ TEST(NonStopBots, NeverLetGoFromTheStartToTheFinish) {
   EXPECT_EQ(scenario::events(r, "finish").size(), 2u);
 }
 
+// A player who holds through every obstacle slips past the blades' warning volumes: the boost
+// fires from level 2 on, never on the first level.
+TEST(NearMiss, HoldingThroughTheObstaclesBoostsThePlayerFromLevelTwo) {
+  for (const int level : {1, 3}) {
+    Sandbox box;
+    std::ofstream(box / "hold.txt") << "2.5 press\n";
+    const GameRun r = scenario::run_game(box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(),
+                                               "--seconds", "40", "--level", std::to_string(level)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto boosts = scenario::events(r, "near_miss");
+    if (level == 1) {
+      EXPECT_TRUE(boosts.empty());
+    } else {
+      EXPECT_FALSE(boosts.empty());
+      for (const json& b : boosts) EXPECT_EQ(b["runner"], 0) << "bots get no boost";
+    }
+  }
+}
+
 class StandingPlayer : public ::testing::TestWithParam<int> {};
 
 // A fresh player who starts the race and never runs: the opening bots finish
