@@ -6,77 +6,23 @@
 
 #include <memory>
 
-#include "engine/core/clock.h"
+#include "bench/bench_race.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/services.h"
 #include "engine/physics/collider.h"
-#include "engine/store/store.h"
 #include "game/difficulty/GameStatsManager.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
-#include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
-#include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 // Track 9 carries nine obstacles, the most of the shipped tracks.
 constexpr int kLevel = 9;
 
-struct Race {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  GameContent content{w};
-  std::vector<PersScript*> runners;
-
-  bool start() {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    std::vector<std::string> errors;
-    if (!content.Load(DefaultContentDir(), &errors)) return false;
-    SetForcedBotProfiles("Perfect,Perfect");
-    w.boot(0);
-    // As the command line's --level does: after the first launch's defaults, before the game scene.
-    SetLevelCounters(kLevel);
-    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) frame();
-    for (int i = 0; i < 120; ++i) {
-      frame();
-      if (auto* t = TrackParentScript::trackParentScript.get(); t && t->trackIsReady) break;
-    }
-    GameManager* race = GameManager::gameManager.get();
-    if (!race) return false;
-    // The race as it runs once the start gate opened: bots on the forced profiles, all started.
-    if (GameStatsManager* stats = GameStatsManager::Instance.get())
-      stats->ChooseBotsDifficulty(race->playersParentScript.get());
-    race->gameStarted = true;
-    for (PersScript* p : w.find_objects_of_type<PersScript>()) {
-      p->StartGame(true, race->finishDistance);
-      if (p->isPlayer) p->TouchDown();
-      runners.push_back(p);
-    }
-    for (int i = 0; i < 10; ++i) frame();
-    return !runners.empty();
-  }
-  void frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-  }
-  ~Race() {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-};
-
 void BM_RaceFrameWithObstacles(benchmark::State& state) {
-  Race race;
-  if (!race.start()) {
+  bench::BenchRace race;
+  if (!race.start(kLevel, "Perfect,Perfect", 10)) {
     state.SkipWithError("the race did not start");
     return;
   }

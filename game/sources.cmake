@@ -22,12 +22,26 @@ holdrun_module(holdrun_game
     race/ProgressBarFill.cpp
     race/BossLevelsHelper.cpp
     settings/SettingsManager.cpp
+    settings/LanguageSelector.cpp
+    settings/LocalizedObjects.cpp
     meta/UpgradeManager.cpp
     meta/UpgradesVariansManager.cpp
     track/TrackParentScript.cpp
     track/TrackFile.cpp
     track/CheckPointGenerator.cpp
     track/CheckPointScript.cpp
+    track/ColorScheme.cpp
+    track/LevelsBackgroundScript.cpp
+    track/TrackGFXCreator.cpp
+    track/PathRendererScript.cpp
+    track/TerrainGenerator.cpp
+    track/TerrainParentScript.cpp
+    track/FogCube.cpp
+    track/Sky.cpp
+    track/LightPositionSetter.cpp
+    track/LockAtUI.cpp
+    track/ProjectorPosSetter.cpp
+    track/EnvironmentMesh.cpp
     camera/CameraSetter.cpp
     camera/CameraSetterManager.cpp
     camera/CameraScript.cpp

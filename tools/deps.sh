@@ -9,7 +9,7 @@
 # warm machine starts building at once.
 #
 # HOLDRUN_EXTRA_PACKAGES (space separated) adds packages for one command, e.g.
-#   HOLDRUN_EXTRA_PACKAGES="xvfb" tools/test
+#   HOLDRUN_EXTRA_PACKAGES="gdb" tools/test
 
 HOLDRUN_PACKAGES=(
   # toolchain: g++ 12 for the main builds, clang 14 + libc++ for the web-subset build
@@ -21,6 +21,8 @@ HOLDRUN_PACKAGES=(
   libfmt-dev libcli11-dev libstb-dev
   # tests and benchmarks; googletest is the source the libc++ build compiles
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the window test: a virtual X display, and a real mouse press into the game's window
+  xvfb xdotool
   # the sqlite3 shell reads stores in tests and by hand
   sqlite3
   # fonts the game's texts render with (Latin and CJK)

@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/platform/audio_files.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/desktop_ads.h"
 #include "engine/platform/headless_ads.h"
@@ -26,6 +27,10 @@
 #include "engine/platform/desktop_backend.h"
 #include "engine/platform/desktop_haptics.h"
 #endif
+#include "engine/render/gl_context.h"
+#include "engine/render/font.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/event_system.h"
 #include "game/race/GameSetup.h"
@@ -65,6 +70,37 @@ struct UntilWatch {
     if (!self->seen && e == self->event) self->seen = true;
   }
 };
+
+// Chinese and Japanese share code points but not glyph shapes: the CJK face follows the language
+// the game is showing, which the player may change while it runs.
+void FollowLanguage(eng::FrameRenderer& renderer) {
+  const eng::Localization* loc = eng::services().localization;
+  if (loc && renderer.ui()) renderer.ui()->fonts().set_cjk_region(eng::cjk_region_for_language(loc->language_name()));
+}
+
+// Renders the world as it is now on an offscreen context of the window's size (so a headless run
+// and a windowed one show the same layout) and writes the PNG.
+bool WriteScreenshot(eng::World& world, const std::string& path, int width, int height, std::string* why) {
+  std::unique_ptr<eng::GlContext> context = eng::create_offscreen_context(width, height, why);
+  if (!context) return false;
+  if (!context->make_current()) {
+    *why = "cannot make the offscreen context current";
+    return false;
+  }
+  std::vector<uint8_t> rgba;
+  {
+    eng::FrameRenderer renderer;
+    if (!renderer.init(why)) return false;
+    FollowLanguage(renderer);
+    renderer.render(world, eng::FrameTarget{width, height});
+    context->read_rgba(rgba);
+  }
+  if (!eng::write_png(path, width, height, rgba)) {
+    *why = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -157,12 +193,32 @@ int main(int argc, char** argv) {
   std::unique_ptr<eng::Backend> backend;
   eng::BackendConfig config;
 #ifdef HOLDRUN_HAS_DESKTOP
+  // The window's renderer lives on the window's context, so it goes before the backend does.
+  eng::DesktopBackend* window = nullptr;
+  std::unique_ptr<eng::FrameRenderer> window_renderer;
   if (!o.headless) {
     std::string why;
-    backend = eng::make_desktop_backend(config, &why);
-    if (!backend) {
+    auto desktop = std::make_unique<eng::DesktopBackend>();
+    if (desktop->open(config, &why)) {
+      window = desktop.get();
+      backend = std::move(desktop);
+    } else {
       std::fprintf(stderr, "holdrun: no display (%s); running headless\n", why.c_str());
       o.headless = true;
+    }
+  }
+  if (window) {
+    window_renderer = std::make_unique<eng::FrameRenderer>();
+    std::string why;
+    if (window_renderer->init(&why)) {
+      window->set_draw([r = window_renderer.get()](eng::World& w, int width, int height) {
+        FollowLanguage(*r);
+        r->render(w, eng::FrameTarget{width, height});
+      });
+    } else {
+      // The game still runs and takes input; the player sees the clear colour and is told why.
+      print_error("the renderer cannot start: " + why);
+      window_renderer.reset();
     }
   }
 #else
@@ -208,8 +264,16 @@ int main(int argc, char** argv) {
     services.ads = desktop_ads.get();
     services.haptics = desktop_haptics.get();
     services.audio = desktop_audio.get();
+    window->set_ads(desktop_ads.get());
   }
 #endif
+  {
+    // Headless runs load them too, so the recording backend knows each sound's length.
+    std::vector<std::string> sound_errors;
+    eng::load_sound_directory(*services.audio, DefaultContentDir() + "/generated/sounds", &sound_errors);
+    if (!o.headless)
+      for (const std::string& e : sound_errors) eng::log_warning("Audio: " + e);
+  }
   {
     std::string err;
     if (!localization.load_directory(DefaultContentDir() + "/loc", &err)) {
@@ -242,13 +306,15 @@ int main(int argc, char** argv) {
     if (o.seconds && world.time().unscaled_time() + 1e-9 >= *o.seconds) break;
     if (watch.seen) break;
   }
-  world.quit();
-
   int code = script_failed ? kExitRuntime : kExitOk;
   if (!o.screenshot.empty()) {
-    print_error("--screenshot: rendering is not built yet");
-    code = kExitRuntime;
+    std::string why;
+    if (!WriteScreenshot(world, o.screenshot, config.window_width, config.window_height, &why)) {
+      print_error("--screenshot: " + why);
+      code = kExitRuntime;
+    }
   }
+  world.quit();
   if (o.dump_store) std::printf("%s\n", store->to_json().c_str());
   eng::remove_log_sink(log_sink);
   trace.set_listener(nullptr, nullptr);

@@ -1,6 +1,7 @@
-// Sound playback: sounds are loaded once from samples (the content generators synthesise them) and
-// played as voices. Reached through eng::services().audio. The game decides whether a sound may
-// play (the Sound setting); switching sound off does not stop voices already playing.
+// Sound playback: sounds are loaded once from samples (the content generators synthesise them, the
+// app loads them by file name at start-up; see audio_files.h) and played as voices. Reached through
+// eng::services().audio. The game decides whether a sound may play (the Sound setting); switching
+// sound off does not stop voices already playing.
 #pragma once
 
 #include <string>
@@ -37,5 +38,9 @@ class Audio {
   // Advances voices' clocks; backends call it through update_services() from pump().
   virtual void update(float /*unscaled_dt*/) {}
 };
+
+// Plays the loaded sound of that name on services().audio; a zero voice when there is none, so a
+// sound missing from the content is silent rather than an error.
+VoiceId play_sound(const std::string& name, float volume = 1.0f, bool loop = false);
 
 }  // namespace eng

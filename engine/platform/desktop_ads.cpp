@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/core/log.h"
@@ -48,19 +49,58 @@ void DesktopAds::game_finished(bool completed, int score, std::string_view level
   write("ad", "game_finished", {{"completed", completed}, {"score", score}, {"level", level_text}});
 }
 
-void DesktopAds::show_interstitial() { write("ad", "show_interstitial", {}); }
+AdScreenLayout ad_screen_layout(int width, int height) {
+  const float w = static_cast<float>(std::max(width, 1));
+  const float h = static_cast<float>(std::max(height, 1));
+  // Sized from the shorter side so the button stays a thumb's size in portrait and landscape.
+  const float unit = std::min(w, h);
+  const float margin = 0.04f * unit;
+  AdScreenLayout l;
+  const float button = 0.12f * unit;
+  l.close = {w - margin - button, h - margin - button, button, button};
+  l.progress = {margin, margin + 0.04f * h, w - 2.0f * margin, 0.025f * unit};
+  const float panel_w = w - 2.0f * margin;
+  const float panel_h = std::min(panel_w * 9.0f / 16.0f, h - 4.0f * button);
+  l.panel = {margin, (h - panel_h) * 0.5f, panel_w, panel_h};
+  return l;
+}
+
+void DesktopAds::show_interstitial() {
+  write("ad", "show_interstitial", {});
+  screens_.push_back({{AdScreen::Kind::Interstitial, interstitial_seconds_, 0.0f}, nullptr, false});
+}
 
 void DesktopAds::show_rewarded(std::function<void(bool watched)> done) {
   write("ad", "show_rewarded", {});
-  bool watched = true;
+  bool skip = false;
   if (!scripted_.empty()) {
-    watched = scripted_.front();
+    skip = !scripted_.front();
     scripted_.pop_front();
   }
-  pending_.push_back({rewarded_seconds_, [this, done = std::move(done), watched] {
-                        write("ad", "rewarded_result", {{"watched", watched}});
+  screens_.push_back({{AdScreen::Kind::Rewarded, rewarded_seconds_, 0.0f}, std::move(done), skip});
+}
+
+void DesktopAds::finish_screen(bool watched) {
+  if (screens_.empty()) return;
+  Showing done = std::move(screens_.front());
+  screens_.pop_front();
+  if (done.screen.kind == AdScreen::Kind::Interstitial) {
+    write("ad", "interstitial_closed", {{"watched", watched}});
+    return;
+  }
+  write("ad", "rewarded_result", {{"watched", watched}});
+  // Like a provider's answer, it reaches the game from update(), never inside the player's press.
+  pending_.push_back({0.0f, [done = std::move(done.done), watched] {
                         if (done) done(watched);
                       }});
+}
+
+void DesktopAds::close_screen() { finish_screen(false); }
+
+bool DesktopAds::press(vec2 p, int width, int height) {
+  if (screens_.empty()) return false;
+  if (ad_screen_layout(width, height).close.contains(p)) close_screen();
+  return true;
 }
 
 void DesktopAds::show_banner() { write("ad", "show_banner", {}); }
@@ -90,6 +130,15 @@ void DesktopAds::analytics_event(std::string_view name, const AnalyticsFields& f
 }
 
 void DesktopAds::update(float unscaled_dt) {
+  // Only the front screen is on show, so only its clock runs; the next starts from zero.
+  if (!screens_.empty()) {
+    Showing& front = screens_.front();
+    front.screen.elapsed += std::max(unscaled_dt, 0.0f);
+    if (front.skip)
+      finish_screen(false);
+    else if (front.screen.elapsed >= front.screen.length)
+      finish_screen(true);
+  }
   std::vector<std::function<void()>> fire;
   for (auto it = pending_.begin(); it != pending_.end();) {
     it->remaining -= unscaled_dt;

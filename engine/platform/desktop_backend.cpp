@@ -4,21 +4,31 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/world.h"
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/services.h"
 
 namespace eng {
 
 namespace {
 
-// The three GL calls the backend needs before the renderer exists, fetched through SDL so the
-// library needs no GLES link of its own.
+// The few GL calls the backend makes itself, fetched through SDL so the library needs no GLES link
+// of its own. The ad screen is drawn with scissored clears only: no shader, no buffer, no state
+// the renderer has to get back.
 using GlClearColor = void (*)(float, float, float, float);
 using GlClear = void (*)(unsigned);
 using GlViewport = void (*)(int, int, int, int);
+using GlScissor = void (*)(int, int, int, int);
+using GlToggle = void (*)(unsigned);
 constexpr unsigned kGlColorBufferBit = 0x00004000;
+constexpr unsigned kGlScissorTest = 0x0C11;
+
+struct Rgb {
+  float r, g, b;
+};
 
 bool map_key(SDL_Keycode code, Key* out) {
   switch (code) {
@@ -46,6 +56,11 @@ struct DesktopBackend::Impl {
   GlClearColor gl_clear_color = nullptr;
   GlClear gl_clear = nullptr;
   GlViewport gl_viewport = nullptr;
+  GlScissor gl_scissor = nullptr;
+  GlToggle gl_enable = nullptr;
+  GlToggle gl_disable = nullptr;
+  DrawFrame draw;
+  DesktopAds* ads = nullptr;
   float clear_color[4] = {0.18f, 0.19f, 0.21f, 1.0f};
   bool clear_each_frame = true;
   bool video = false;
@@ -79,6 +94,12 @@ struct DesktopBackend::Impl {
     return {x * static_cast<float>(drawable_w), (1.0f - y) * static_cast<float>(drawable_h)};
   }
 
+  void fill(const AdRect& r, Rgb c) const;
+  void draw_ad_screen(const AdScreen& ad) const;
+  bool ad_showing() const { return ads && ads->screen(); }
+  // A press while an ad shows goes to the ad screen; true when it took it.
+  bool press_ad(vec2 p) { return ads && ads->press(p, drawable_w, drawable_h); }
+
   void handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
       case SDL_QUIT: quit = true; break;
@@ -89,18 +110,21 @@ struct DesktopBackend::Impl {
       case SDL_MOUSEBUTTONUP:
         // Touches also arrive as synthetic mouse events; the finger events below handle them.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-          input.queue_pointer_down(window_to_pixels(e.button.x, e.button.y));
-        else
+        // Releases always reach the game, so a hold that began before an ad does not stick.
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          const vec2 p = window_to_pixels(e.button.x, e.button.y);
+          if (!press_ad(p)) input.queue_pointer_down(p);
+        } else {
           input.queue_pointer_up(window_to_pixels(e.button.x, e.button.y));
+        }
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (e.motion.which == SDL_TOUCH_MOUSEID || ad_showing()) break;
         input.queue_pointer_move(window_to_pixels(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
         // Only the first finger is the pointer; others are ignored until it lifts.
-        if (finger_down) break;
+        if (finger_down || press_ad(touch_to_pixels(e.tfinger.x, e.tfinger.y))) break;
         finger_down = true;
         finger = e.tfinger.fingerId;
         input.queue_pointer_down(touch_to_pixels(e.tfinger.x, e.tfinger.y));
@@ -118,13 +142,63 @@ struct DesktopBackend::Impl {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         Key k;
-        if (e.key.repeat == 0 && map_key(e.key.keysym.sym, &k)) input.queue_key(k, e.type == SDL_KEYDOWN);
+        if (e.key.repeat != 0 || !map_key(e.key.keysym.sym, &k)) break;
+        // While an ad shows, Escape closes it and Space (the touch's stand-in) does nothing.
+        if (e.type == SDL_KEYDOWN && ad_showing() && (k == Key::Escape || k == Key::Space)) {
+          if (k == Key::Escape) ads->close_screen();
+          break;
+        }
+        input.queue_key(k, e.type == SDL_KEYDOWN);
         break;
       }
       default: break;
     }
   }
 };
+
+void DesktopBackend::Impl::fill(const AdRect& r, Rgb c) const {
+  gl_scissor(static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.width), 0),
+             std::max(static_cast<int>(r.height), 0));
+  gl_clear_color(c.r, c.g, c.b, 1.0f);
+  gl_clear(kGlColorBufferBit);
+}
+
+// The placeholder: a dark screen, a coloured panel with a play sign standing for the video, the
+// progress bar filling towards the end, and the close button with its cross.
+void DesktopBackend::Impl::draw_ad_screen(const AdScreen& ad) const {
+  const AdScreenLayout l = ad_screen_layout(drawable_w, drawable_h);
+  const bool rewarded = ad.kind == AdScreen::Kind::Rewarded;
+  gl_enable(kGlScissorTest);
+  fill({0, 0, static_cast<float>(drawable_w), static_cast<float>(drawable_h)}, {0.07f, 0.08f, 0.11f});
+  fill(l.panel, rewarded ? Rgb{0.16f, 0.55f, 0.95f} : Rgb{0.98f, 0.55f, 0.16f});
+  // The play sign: a triangle pointing right, drawn as thin vertical strips that shrink.
+  const float size = std::min(l.panel.width, l.panel.height) * 0.35f;
+  const float x0 = l.panel.x + (l.panel.width - size) * 0.5f;
+  const float cy = l.panel.y + l.panel.height * 0.5f;
+  constexpr int kStrips = 24;
+  for (int i = 0; i < kStrips; ++i) {
+    const float half = size * 0.5f * (1.0f - static_cast<float>(i) / kStrips);
+    fill({x0 + size * static_cast<float>(i) / kStrips, cy - half, size / kStrips + 1.0f, 2.0f * half},
+         {1.0f, 1.0f, 1.0f});
+  }
+  fill(l.progress, {0.25f, 0.27f, 0.32f});
+  AdRect done = l.progress;
+  done.width *= ad.progress();
+  fill(done, rewarded ? Rgb{0.35f, 0.85f, 0.45f} : Rgb{1.0f, 1.0f, 1.0f});
+  fill(l.close, {0.32f, 0.34f, 0.40f});
+  // The cross: two diagonals of small squares inside the button.
+  constexpr int kSteps = 16;
+  const float inset = l.close.width * 0.28f;
+  const float span = l.close.width - 2.0f * inset;
+  const float dot = std::max(span * 0.16f, 2.0f);
+  for (int i = 0; i <= kSteps; ++i) {
+    const float t = span * static_cast<float>(i) / kSteps;
+    const float x = l.close.x + inset + t - dot * 0.5f;
+    fill({x, l.close.y + inset + t - dot * 0.5f, dot, dot}, {1.0f, 1.0f, 1.0f});
+    fill({x, l.close.y + l.close.height - inset - t - dot * 0.5f, dot, dot}, {1.0f, 1.0f, 1.0f});
+  }
+  gl_disable(kGlScissorTest);
+}
 
 DesktopBackend::DesktopBackend() : impl_(std::make_unique<Impl>()) {}
 
@@ -171,8 +245,12 @@ bool DesktopBackend::open(const BackendConfig& config, std::string* error) {
   impl_->gl_clear_color = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
   impl_->gl_clear = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
   impl_->gl_viewport = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));
-  if (!impl_->gl_clear_color || !impl_->gl_clear || !impl_->gl_viewport)
-    return fail("the OpenGL ES driver lacks glClear, glClearColor or glViewport");
+  impl_->gl_scissor = reinterpret_cast<GlScissor>(SDL_GL_GetProcAddress("glScissor"));
+  impl_->gl_enable = reinterpret_cast<GlToggle>(SDL_GL_GetProcAddress("glEnable"));
+  impl_->gl_disable = reinterpret_cast<GlToggle>(SDL_GL_GetProcAddress("glDisable"));
+  if (!impl_->gl_clear_color || !impl_->gl_clear || !impl_->gl_viewport || !impl_->gl_scissor ||
+      !impl_->gl_enable || !impl_->gl_disable)
+    return fail("the OpenGL ES driver lacks one of glClear, glClearColor, glViewport, glScissor, glEnable");
 
   SDL_GL_GetDrawableSize(impl_->window, &impl_->drawable_w, &impl_->drawable_h);
   impl_->quit = false;
@@ -204,6 +282,8 @@ void DesktopBackend::pump(World& world) {
   SDL_GL_MakeCurrent(m.window, m.context);
   m.gl_viewport(0, 0, m.drawable_w, m.drawable_h);
   if (m.clear_each_frame) {
+    // A scissor the renderer left on would clip the clear to its last viewport.
+    m.gl_disable(kGlScissorTest);
     m.gl_clear_color(m.clear_color[0], m.clear_color[1], m.clear_color[2], m.clear_color[3]);
     m.gl_clear(kGlColorBufferBit);
   }
@@ -213,6 +293,12 @@ void DesktopBackend::pump(World& world) {
 void DesktopBackend::end_frame(World& world) {
   Impl& m = *impl_;
   if (!m.window) return;
+  if (m.draw) {
+    m.draw(world, m.drawable_w, m.drawable_h);
+    // The renderer may leave its last pass's viewport; the overlay needs the whole drawable.
+    m.gl_viewport(0, 0, m.drawable_w, m.drawable_h);
+  }
+  if (const AdScreen* ad = m.ads ? m.ads->screen() : nullptr) m.draw_ad_screen(*ad);
   SDL_GL_SwapWindow(m.window);
   const int fps = world.time().target_frame_rate();
   if (fps <= 0 || m.last_pump == 0) return;
@@ -228,6 +314,8 @@ bool DesktopBackend::has_window() const { return impl_->window != nullptr; }
 int DesktopBackend::drawable_width() const { return impl_->drawable_w; }
 int DesktopBackend::drawable_height() const { return impl_->drawable_h; }
 void DesktopBackend::set_clear_each_frame(bool on) { impl_->clear_each_frame = on; }
+void DesktopBackend::set_draw(DrawFrame draw) { impl_->draw = std::move(draw); }
+void DesktopBackend::set_ads(DesktopAds* ads) { impl_->ads = ads; }
 
 void DesktopBackend::set_clear_color(float r, float g, float b, float a) {
   impl_->clear_color[0] = r;

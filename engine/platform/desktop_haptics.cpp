@@ -10,6 +10,25 @@
 
 namespace eng {
 
+Rumble rumble_for(HapticPreset preset) {
+  switch (preset) {
+    case HapticPreset::Selection: return {0.0f, 0.25f, 20};
+    case HapticPreset::Success: return {0.3f, 0.6f, 80};
+    case HapticPreset::Failure: return {0.7f, 0.3f, 150};
+    case HapticPreset::LightImpact: return {0.2f, 0.3f, 30};
+    case HapticPreset::MediumImpact: return {0.45f, 0.45f, 40};
+    case HapticPreset::HeavyImpact: return {0.9f, 0.5f, 60};
+    case HapticPreset::SoftImpact: return {0.35f, 0.1f, 50};
+  }
+  return {};
+}
+
+Rumble rumble_for_pulse(float intensity, float sharpness, float duration) {
+  const float i = std::clamp(intensity, 0.0f, 1.0f);
+  const float s = std::clamp(sharpness, 0.0f, 1.0f);
+  return {i * (1.0f - s), i * s, static_cast<int>(std::max(duration, 0.0f) * 1000.0f)};
+}
+
 namespace {
 
 class DesktopHaptics : public Haptics {
@@ -28,29 +47,20 @@ class DesktopHaptics : public Haptics {
 
   void play(HapticPreset preset) override {
     trace("haptic", {{"kind", haptic_preset_name(preset)}});
-    // Low-frequency (heavy) motor, high-frequency (sharp) motor, milliseconds.
-    switch (preset) {
-      case HapticPreset::Selection: rumble(0.0f, 0.25f, 20); break;
-      case HapticPreset::Success: rumble(0.3f, 0.6f, 80); break;
-      case HapticPreset::Failure: rumble(0.7f, 0.3f, 150); break;
-      case HapticPreset::LightImpact: rumble(0.2f, 0.3f, 30); break;
-      case HapticPreset::MediumImpact: rumble(0.45f, 0.45f, 40); break;
-      case HapticPreset::HeavyImpact: rumble(0.9f, 0.5f, 60); break;
-      case HapticPreset::SoftImpact: rumble(0.35f, 0.1f, 50); break;
-    }
+    rumble(rumble_for(preset));
   }
   void transient(float intensity, float sharpness) override {
     trace("haptic",
           {{"kind", "transient"}, {"intensity", trace_float(intensity)}, {"sharpness", trace_float(sharpness)}});
-    rumble(intensity * (1.0f - sharpness), intensity * sharpness, 30);
+    // A transient is a tap: the length of a light impact.
+    rumble(rumble_for_pulse(intensity, sharpness, 0.03f));
   }
   void continuous(float intensity, float sharpness, float duration) override {
     trace("haptic", {{"kind", "continuous"},
                      {"intensity", trace_float(intensity)},
                      {"sharpness", trace_float(sharpness)},
                      {"duration", trace_float(duration)}});
-    rumble(intensity * (1.0f - sharpness), intensity * sharpness,
-           static_cast<int>(std::max(duration, 0.0f) * 1000.0f));
+    rumble(rumble_for_pulse(intensity, sharpness, duration));
   }
 
  private:
@@ -61,8 +71,8 @@ class DesktopHaptics : public Haptics {
     subsystem_ = false;
   }
   // Opens the first controller on demand, so one plugged in mid-game works too.
-  void rumble(float low, float high, int ms) {
-    if (!subsystem_ || ms <= 0) return;
+  void rumble(const Rumble& r) {
+    if (!subsystem_ || r.milliseconds <= 0) return;
     if (controller_ && !SDL_GameControllerGetAttached(controller_)) {
       SDL_GameControllerClose(controller_);
       controller_ = nullptr;
@@ -72,7 +82,7 @@ class DesktopHaptics : public Haptics {
         if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
     if (!controller_) return;
     auto level = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
-    SDL_GameControllerRumble(controller_, level(low), level(high), static_cast<Uint32>(ms));
+    SDL_GameControllerRumble(controller_, level(r.low), level(r.high), static_cast<Uint32>(r.milliseconds));
   }
 
   SDL_GameController* controller_ = nullptr;

@@ -23,6 +23,7 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/track/ColorScheme.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/PlayerPrefsKeys.h"
@@ -226,6 +227,15 @@ void GameManager::SetUp() {
   if (PersScript* player = PersScript::playerPersScript.get()) player->holdTutorialGO = holdTutorialGO;
   stop_routine(rewardedPoll_);
   rewardedPoll_ = start_routine(RewardedVideoPoll());
+  // The level's look follows the track index.
+  if (ColorScheme* scheme = world().find_object_of_type<ColorScheme>()) {
+    scheme->cycledLevel = trackIndex;
+    scheme->ForceStart();
+  }
+}
+
+void GameManager::ChangeSettingOnButton() {
+  if (ColorScheme* scheme = ColorScheme::instance.get()) scheme->ChangeSettingOnButton();
 }
 
 void GameManager::SetUpRoster() {

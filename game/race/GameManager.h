@@ -220,7 +220,7 @@ class GameManager : public eng::Component {
   void SwitchSettingsOn();
   void SwitchSettingsOff();
   // Forwards to the level's colour scheme once it exists.
-  void ChangeSettingOnButton() {}
+  void ChangeSettingOnButton();
 
   void fields(eng::FieldVisitor& v) override {
     v.field("trackParents", trackParents);

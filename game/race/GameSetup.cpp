@@ -57,9 +57,23 @@
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/LanguageSelector.h"
+#include "game/settings/LocalizedObjects.h"
 #include "game/settings/SettingsManager.h"
 #include "game/track/CheckPointGenerator.h"
 #include "game/track/CheckPointScript.h"
+#include "game/track/ColorScheme.h"
+#include "game/track/EnvironmentMesh.h"
+#include "game/track/FogCube.h"
+#include "game/track/LevelsBackgroundScript.h"
+#include "game/track/LightPositionSetter.h"
+#include "game/track/LockAtUI.h"
+#include "game/track/PathRendererScript.h"
+#include "game/track/ProjectorPosSetter.h"
+#include "game/track/Sky.h"
+#include "game/track/TerrainGenerator.h"
+#include "game/track/TerrainParentScript.h"
+#include "game/track/TrackGFXCreator.h"
 #include "game/track/TrackFile.h"
 #include "game/track/TrackParentScript.h"
 #include "game/track/TrackPartOffsetScript.h"
@@ -104,12 +118,26 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<ProgressBarFill>();
   types.add<BossLevelsHelper>();
   types.add<SettingsManager>();
+  types.add<LanguageSelector>();
+  types.add<LocalizedObjects>();
   types.add<UpgradeManager>();
   types.add<UpgradesVariansManager>();
   types.add<TrackParentScript>();
   types.add<TrackPartOffsetScript>();
   types.add<CheckPointGenerator>();
   types.add<CheckPointScript>();
+  types.add<ColorScheme>();
+  types.add<LevelsBackgroundScript>();
+  types.add<TrackGFXCreator>();
+  types.add<PathRendererScript>();
+  types.add<TerrainGenerator>();
+  types.add<TerrainParentScript>();
+  types.add<EnvironmentMesh>();
+  types.add<FogCube>();
+  types.add<Sky>();
+  types.add<LightPositionSetter>();
+  types.add<LockAtUI>();
+  types.add<ProjectorPosSetter>();
   types.add<CameraSetter>();
   types.add<CameraSetterManager>();
   types.add<CameraScript>();

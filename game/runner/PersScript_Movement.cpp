@@ -25,6 +25,7 @@
 #include "game/race/PlayersParentScript.h"
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
+#include "game/track/ColorScheme.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = PlayerPrefsKeys;
@@ -544,8 +545,17 @@ bool PersScript::DispatchAction(CameraSetter& setter) {
   return false;
 }
 
-// The level's colour scheme takes this over once it exists.
-void PersScript::ChangeColorScheme(int, float) {}
+// A zone without a change time switches the water and fog plane at once.
+void PersScript::ChangeColorScheme(int targetSettingIndex, float changeTime) {
+  ColorScheme* scheme = settingManager ? settingManager.get() : ColorScheme::instance.get();
+  // Before the race set-up has started the scheme, the scene's own one still takes the change.
+  if (!scheme) scheme = world().find_object_of_type<ColorScheme>();
+  if (!scheme) return;
+  if (changeTime != 0.0f)
+    scheme->StartSettingChange(targetSettingIndex, changeTime);
+  else
+    scheme->ChangeSettingImmediatly(targetSettingIndex);
+}
 
 // ---- Camera and haptics ------------------------------------------------------
 

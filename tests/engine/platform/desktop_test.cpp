@@ -14,16 +14,20 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/desktop_audio.h"
 #include "engine/platform/desktop_backend.h"
 #include "engine/platform/desktop_haptics.h"
 #include "engine/platform/headless_audio.h"
+#include "engine/platform/services.h"
 #include "trace_capture.h"
 
 namespace eng::test {
@@ -93,6 +97,25 @@ class Offscreen : public ::testing::Test {
     backend.pump(world);
     world.frame(backend.frame_time());
     backend.end_frame(world);
+  }
+  // The pixel at (x, y) from the bottom left of what was drawn last.
+  static std::array<int, 3> pixel(int x, int y) {
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    unsigned char px[4] = {};
+    if (read) read(x, y, 1, 1, 0x1908 /* RGBA */, 0x1401 /* UNSIGNED_BYTE */, px);
+    return {px[0], px[1], px[2]};
+  }
+  // A left-button press or release at drawable pixel p (the offscreen window has one pixel per
+  // window unit).
+  void mouse(bool down, vec2 p) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = backend.drawable_height() - static_cast<int>(p.y);
+    push(e);
   }
 
   LeakCheckPause pause;
@@ -185,6 +208,116 @@ TEST_F(Offscreen, TheFirstFingerIsThePointer) {
   EXPECT_TRUE(world.input().pointer_released());
 }
 
+// What the draw hook draws is what is presented; it gets the drawable's size.
+TEST_F(Offscreen, TheDrawHookDrawsEachFrame) {
+  using ClearColor = void (*)(float, float, float, float);
+  using Clear = void (*)(unsigned);
+  auto clear_color = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+  auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+  int calls = 0, width = 0, height = 0;
+  backend.set_draw([&](World&, int w, int h) {
+    ++calls;
+    width = w;
+    height = h;
+    clear_color(0.0f, 1.0f, 0.0f, 1.0f);
+    clear(0x00004000);
+  });
+  backend.set_clear_color(1.0f, 0.0f, 0.0f);
+  frame();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(width, backend.drawable_width());
+  EXPECT_EQ(height, backend.drawable_height());
+  EXPECT_EQ(pixel(5, 5), (std::array<int, 3>{0, 255, 0}));
+}
+
+// After a resize the game, the draw hook and the mouse all work in the new size.
+TEST_F(Offscreen, AResizedWindowIsTheNewScreen) {
+  int width = 0, height = 0;
+  backend.set_draw([&](World&, int w, int h) {
+    width = w;
+    height = h;
+  });
+  frame();
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 800, 500);
+  frame();
+  EXPECT_EQ(world.input().screen_width(), 800);
+  EXPECT_EQ(world.input().screen_height(), 500);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 500);
+  mouse(true, {700.0f, 100.0f});
+  frame();
+  EXPECT_EQ(world.input().pointer_position(), vec2(700.0f, 100.0f)) << "the origin moved to the new bottom";
+}
+
+// A placeholder ad covers the frame and takes the pointer: presses never reach the game, the close
+// button ends it, and the game gets its presses back once it is gone.
+TEST_F(Offscreen, AnAdScreenCoversTheFrameAndTakesThePointer) {
+  const std::string path = scratch_path("analytics.jsonl");
+  DesktopAds ads(path);
+  ServicesScope scope(Services{&ads, nullptr, nullptr, nullptr});
+  backend.set_ads(&ads);
+  std::vector<bool> answers;
+  ads.set_rewarded_seconds(60.0f);
+  ads.show_rewarded([&](bool w) { answers.push_back(w); });
+  frame();
+  const AdScreenLayout l = ad_screen_layout(backend.drawable_width(), backend.drawable_height());
+  // SDL's offscreen driver draws into a single-buffered surface, so the frame is still there.
+  const auto at = [&](const AdRect& r, float fx, float fy) {
+    return pixel(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy));
+  };
+  // Drivers may round a colour's last bit either way.
+  const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+    for (size_t i = 0; i < 3; ++i)
+      if (std::abs(a[i] - b[i]) > 1) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(at(l.panel, 0.05f, 0.05f), {41, 140, 242})) << "the rewarded panel";
+  EXPECT_TRUE(near(at(l.panel, 0.5f, 0.5f), {255, 255, 255})) << "the play sign";
+  EXPECT_TRUE(near(at(l.close, 0.5f, 0.5f), {255, 255, 255})) << "the cross";
+  EXPECT_TRUE(near(at(l.close, 0.5f, 0.1f), {82, 87, 102})) << "the button";
+  EXPECT_TRUE(near(pixel(2, backend.drawable_height() - 2), {18, 20, 28})) << "the dark screen around";
+
+  mouse(true, {l.panel.x + 4.0f, l.panel.y + 4.0f});
+  frame();
+  EXPECT_FALSE(world.input().pointer_pressed()) << "the ad took the press";
+  EXPECT_NE(ads.screen(), nullptr);
+  mouse(false, {l.panel.x + 4.0f, l.panel.y + 4.0f});
+  frame();
+
+  mouse(true, {l.close.x + l.close.width * 0.5f, l.close.y + l.close.height * 0.5f});
+  frame();
+  EXPECT_FALSE(world.input().pointer_pressed());
+  EXPECT_EQ(ads.screen(), nullptr);
+  mouse(false, {l.close.x + l.close.width * 0.5f, l.close.y + l.close.height * 0.5f});
+  frame();
+  EXPECT_EQ(answers, std::vector<bool>{false});
+
+  mouse(true, {10.0f, 10.0f});
+  frame();
+  EXPECT_TRUE(world.input().pointer_pressed()) << "with the ad gone the game has the pointer again";
+  mouse(false, {10.0f, 10.0f});
+  frame();
+
+  // On the keyboard Space stands for the touch, so it is the ad's too; Escape closes the ad.
+  ads.set_interstitial_seconds(60.0f);
+  ads.show_interstitial();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  push(key);
+  frame();
+  EXPECT_FALSE(world.input().key_down(Key::Space));
+  EXPECT_NE(ads.screen(), nullptr);
+  key.key.keysym.sym = SDLK_ESCAPE;
+  push(key);
+  frame();
+  EXPECT_EQ(ads.screen(), nullptr);
+  EXPECT_FALSE(world.input().key_down(Key::Escape)) << "the game does not see the Escape that closed the ad";
+  std::remove(path.c_str());
+}
+
 TEST_F(Offscreen, ClosingTheWindowRequestsQuit) {
   SDL_Event q{};
   q.type = SDL_QUIT;
@@ -229,6 +362,40 @@ TEST(DesktopHaptics, WithoutAControllerCallsAreTracedAndHarmless) {
   const std::vector<std::string> lines = trace.lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], R"({"frame":0,"t":0,"event":"haptic","kind":"heavy"})");
+}
+
+// The presets a player feels: every one is felt, impacts grow from light to heavy on the heavy
+// motor, and a pulse's sharpness only moves its strength between the motors.
+TEST(DesktopHaptics, PresetsAndPulsesMapOntoTheTwoMotors) {
+  const HapticPreset all[] = {HapticPreset::Selection,    HapticPreset::Success,     HapticPreset::Failure,
+                              HapticPreset::LightImpact,  HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
+                              HapticPreset::SoftImpact};
+  for (HapticPreset p : all) {
+    const Rumble r = rumble_for(p);
+    EXPECT_GT(r.milliseconds, 0) << haptic_preset_name(p);
+    EXPECT_GT(r.low + r.high, 0.0f) << haptic_preset_name(p);
+    EXPECT_LE(std::max(r.low, r.high), 1.0f) << haptic_preset_name(p);
+  }
+  EXPECT_LT(rumble_for(HapticPreset::LightImpact).low, rumble_for(HapticPreset::MediumImpact).low);
+  EXPECT_LT(rumble_for(HapticPreset::MediumImpact).low, rumble_for(HapticPreset::HeavyImpact).low);
+  EXPECT_LT(rumble_for(HapticPreset::SoftImpact).high, rumble_for(HapticPreset::HeavyImpact).high);
+
+  struct Pulse {
+    float intensity, sharpness, duration;
+    Rumble expected;
+  };
+  const Pulse pulses[] = {
+      {0.8f, 0.0f, 0.1f, {0.8f, 0.0f, 100}},
+      {0.8f, 1.0f, 0.1f, {0.0f, 0.8f, 100}},
+      {0.5f, 0.5f, 0.25f, {0.25f, 0.25f, 250}},
+      {2.0f, -1.0f, -1.0f, {1.0f, 0.0f, 0}},  // out of range: clamped, and a negative length is none
+  };
+  for (const Pulse& p : pulses) {
+    const Rumble r = rumble_for_pulse(p.intensity, p.sharpness, p.duration);
+    EXPECT_FLOAT_EQ(r.low, p.expected.low) << p.intensity << " " << p.sharpness;
+    EXPECT_FLOAT_EQ(r.high, p.expected.high) << p.intensity << " " << p.sharpness;
+    EXPECT_EQ(r.milliseconds, p.expected.milliseconds) << p.duration;
+  }
 }
 
 }  // namespace

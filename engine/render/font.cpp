@@ -1,0 +1,373 @@
+// Font faces, the on-demand glyph atlas and text layout (see font.h).
+#include "engine/render/font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/core/log.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+
+class FontFace {
+ public:
+  std::string name;
+  std::shared_ptr<std::vector<uint8_t>> data;  // a collection's faces share the file
+  stbtt_fontinfo info{};
+  int ascent = 0, descent = 0, line_gap = 0;  // font units
+
+  float scale(int size_px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(size_px)); }
+  int glyph(char32_t c) const { return stbtt_FindGlyphIndex(&info, static_cast<int>(c)); }
+};
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr int kMaxAtlasHeight = 4096;
+
+bool read_file(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamsize size = in.tellg();
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+std::unique_ptr<FontFace> open_face(std::shared_ptr<std::vector<uint8_t>> data, int index, std::string* error,
+                                    const std::string& path) {
+  const int offset = stbtt_GetFontOffsetForIndex(data->data(), index);
+  auto face = std::make_unique<FontFace>();
+  face->data = std::move(data);
+  if (offset < 0 || !stbtt_InitFont(&face->info, face->data->data(), offset)) {
+    if (error) *error = path + ": not a font (face " + std::to_string(index) + ")";
+    return nullptr;
+  }
+  stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->line_gap);
+  return face;
+}
+
+// The family name from the face's name table, as ASCII (the CJK names we look for are ASCII).
+std::string family_name(const FontFace& face) {
+  int len = 0;
+  const char* s = stbtt_GetFontNameString(&face.info, &len, STBTT_PLATFORM_ID_MICROSOFT, STBTT_MS_EID_UNICODE_BMP,
+                                          STBTT_MS_LANG_ENGLISH, 1);
+  std::string out;
+  for (int i = 1; s && i < len; i += 2) out += s[i];  // UTF-16BE: the low byte of each unit
+  return out;
+}
+
+const char* region_tag(CjkRegion r) {
+  switch (r) {
+    case CjkRegion::Japanese: return " JP";
+    case CjkRegion::SimplifiedChinese: return " SC";
+    case CjkRegion::TraditionalChinese: return " TC";
+  }
+  return " JP";
+}
+
+struct Item {
+  char32_t c;
+  const FontFace* face;
+  int glyph;
+  float advance;
+  float kern_before;  // against the previous glyph when both come from the same face
+};
+
+}  // namespace
+
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<uint8_t>(text[i]);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (b0 < 0x80) {
+      out += b0;
+      ++i;
+      continue;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      extra = 1, c = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      extra = 2, c = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      extra = 3, c = b0 & 0x07, min = 0x10000;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    bool ok = i + static_cast<size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+      if ((b & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (b & 0x3F);
+    }
+    if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    out += c;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool is_cjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) ||    // radicals, CJK punctuation, kana, unified ideographs
+         (c >= 0xAC00 && c <= 0xD7AF) ||    // hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
+         (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width forms
+         (c >= 0x20000 && c <= 0x3FFFF);    // supplementary ideographs
+}
+
+CjkRegion cjk_region_for_language(std::string_view language_name) {
+  if (language_name == "Chinese Simplified") return CjkRegion::SimplifiedChinese;
+  if (language_name == "Chinese Traditional") return CjkRegion::TraditionalChinese;
+  return CjkRegion::Japanese;
+}
+
+FontLibrary::FontLibrary() { clear_atlas(); }
+FontLibrary::~FontLibrary() = default;
+
+bool FontLibrary::load_system_fonts(std::string* error) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  if (!add_face("DejaVuSans", dejavu + "DejaVuSans.ttf", 0, error)) return false;
+  if (!add_face("DejaVuSans-Bold", dejavu + "DejaVuSans-Bold.ttf", 0, error)) return false;
+  std::string cjk_error;
+  if (!set_cjk_collection("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", &cjk_error))
+    log_warning("no CJK font, Japanese and Chinese texts will show boxes: " + cjk_error);
+  return true;
+}
+
+bool FontLibrary::add_face(const std::string& name, const std::string& path, int index, std::string* error) {
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  if (!read_file(path, *data)) {
+    if (error) *error = path + ": cannot read the font";
+    return false;
+  }
+  auto face = open_face(std::move(data), index, error, path);
+  if (!face) return false;
+  face->name = name;
+  faces_[name] = std::move(face);
+  return true;
+}
+
+bool FontLibrary::set_cjk_collection(const std::string& path, std::string* error) {
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  if (!read_file(path, *data)) {
+    if (error) *error = path + ": cannot read the font";
+    return false;
+  }
+  const int count = std::max(1, stbtt_GetNumberOfFonts(data->data()));
+  std::vector<std::unique_ptr<FontFace>> faces;
+  for (int i = 0; i < count; ++i) {
+    auto face = open_face(data, i, error, path);
+    if (!face) return false;
+    face->name = family_name(*face);
+    faces.push_back(std::move(face));
+  }
+  cjk_faces_ = std::move(faces);
+  return true;
+}
+
+FontFace* FontLibrary::face_for(std::string_view name) {
+  if (auto it = faces_.find(name); it != faces_.end()) return it->second.get();
+  if (auto it = faces_.find(std::string_view("DejaVuSans")); it != faces_.end()) return it->second.get();
+  return faces_.empty() ? nullptr : faces_.begin()->second.get();
+}
+
+FontFace* FontLibrary::cjk_face() const {
+  if (cjk_faces_.empty()) return nullptr;
+  const std::string tag = region_tag(region_);
+  for (const auto& f : cjk_faces_)
+    if (f->name.size() >= tag.size() && f->name.compare(f->name.size() - tag.size(), tag.size(), tag) == 0)
+      return f.get();
+  return cjk_faces_.front().get();
+}
+
+void FontLibrary::clear_atlas() {
+  atlas_.width = 1024;
+  atlas_.height = 512;
+  atlas_.pixels.assign(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height), 0);
+  ++atlas_.version;
+  ++atlas_.generation;
+  glyphs_.clear();
+  // Pixel (0, 0) stays blank: quads without coverage (spaces) point there.
+  shelf_x_ = 1;
+  shelf_y_ = 1;
+  shelf_h_ = 0;
+}
+
+const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, int glyph, int size_px) {
+  const GlyphKey key{face, glyph, size_px};
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+
+  const float scale = face->scale(size_px);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(&face->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+  AtlasGlyph g;
+  g.w = std::max(0, x1 - x0);
+  g.h = std::max(0, y1 - y0);
+  g.x_offset = x0;
+  g.y_offset = y0;
+  constexpr int pad = 1;
+  // A glyph bigger than the largest atlas would never fit, however often it started over.
+  if (g.w + 2 * pad > atlas_.width || g.h + 2 * pad > kMaxAtlasHeight) g.w = g.h = 0;
+  if (g.w > 0 && g.h > 0) {
+    if (shelf_x_ + g.w + pad > atlas_.width) {
+      shelf_x_ = 1;
+      shelf_y_ += shelf_h_ + pad;
+      shelf_h_ = 0;
+    }
+    while (shelf_y_ + g.h + pad > atlas_.height) {
+      if (atlas_.height >= kMaxAtlasHeight) {
+        clear_atlas();
+        return glyph_bitmap(face, glyph, size_px);
+      }
+      // Growing downwards keeps every placed glyph where it is; quads carry atlas pixels, so
+      // the ones laid out earlier this frame stay right.
+      atlas_.height *= 2;
+      atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height), 0);
+    }
+    g.x = shelf_x_;
+    g.y = shelf_y_;
+    shelf_x_ += g.w + pad;
+    shelf_h_ = std::max(shelf_h_, g.h);
+    uint8_t* dst = atlas_.pixels.data() + static_cast<size_t>(g.y) * static_cast<size_t>(atlas_.width) +
+                   static_cast<size_t>(g.x);
+    stbtt_MakeGlyphBitmap(&face->info, dst, g.w, g.h, atlas_.width, scale, scale, glyph);
+    ++atlas_.version;
+  }
+  return glyphs_.emplace(key, g).first->second;
+}
+
+TextLayout FontLibrary::layout(std::string_view font, std::string_view text, float size_px, const Rect& rect,
+                               Alignment alignment) {
+  const uint64_t generation = atlas_.generation;
+  TextLayout out = layout_once(font, text, size_px, rect, alignment);
+  // The atlas filled up and started over part-way: the earlier quads point at old places.
+  if (atlas_.generation != generation) out = layout_once(font, text, size_px, rect, alignment);
+  return out;
+}
+
+TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text, float size_px, const Rect& rect,
+                                    Alignment alignment) {
+  TextLayout out;
+  const FontFace* primary = face_for(font);
+  if (!primary) return out;
+  const int size = std::max(1, static_cast<int>(std::lround(size_px)));
+  const FontFace* fallback = cjk_face();
+
+  std::vector<Item> items;
+  const std::u32string codepoints = decode_utf8(text);
+  items.reserve(codepoints.size());
+  for (char32_t c : codepoints) {
+    if (c == '\r') continue;
+    Item it{c, primary, 0, 0.0f, 0.0f};
+    if (c != '\n') {
+      it.glyph = primary->glyph(c);
+      if (it.glyph == 0 && fallback) {
+        if (const int g = fallback->glyph(c)) it.face = fallback, it.glyph = g;
+      }
+      int advance = 0, lsb = 0;
+      stbtt_GetGlyphHMetrics(&it.face->info, it.glyph, &advance, &lsb);
+      it.advance = static_cast<float>(advance) * it.face->scale(size);
+      if (!items.empty() && items.back().face == it.face && items.back().c != '\n')
+        it.kern_before = static_cast<float>(stbtt_GetGlyphKernAdvance(&it.face->info, items.back().glyph, it.glyph)) *
+                         it.face->scale(size);
+    }
+    items.push_back(it);
+  }
+
+  // Greedy line breaking: [begin, end) of each line, the next line starting at `next`.
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines;
+  const float max_width = rect.width();
+  const bool wrap = max_width > 0.0f;
+  size_t i = 0;
+  const size_t n = items.size();
+  while (true) {
+    const size_t start = i;
+    size_t end = n, next = n, brk = std::string::npos;
+    float x = 0.0f;
+    for (size_t j = start; j < n; ++j) {
+      const Item& it = items[j];
+      if (it.c == '\n') {
+        end = j, next = j + 1;
+        break;
+      }
+      if (is_cjk(it.c) && j > start) brk = j;
+      const float w = x + (j > start ? it.kern_before : 0.0f) + it.advance;
+      if (wrap && it.c != ' ' && w > max_width + 0.01f && j > start) {
+        end = next = brk != std::string::npos ? brk : j;
+        break;
+      }
+      x = w;
+      if (it.c == ' ' || is_cjk(it.c)) brk = j + 1;
+    }
+    // Trailing spaces neither count for alignment nor start the next line.
+    size_t trimmed = end;
+    while (trimmed > start && items[trimmed - 1].c == ' ') --trimmed;
+    float width = 0.0f;
+    for (size_t j = start; j < trimmed; ++j) width += (j > start ? items[j].kern_before : 0.0f) + items[j].advance;
+    lines.push_back({start, trimmed, width});
+    if (next >= n) {
+      if (next == n && end < n) lines.push_back({n, n, 0.0f});  // text ending in '\n'
+      break;
+    }
+    i = next;
+    if (end == next)
+      while (i < n && items[i].c == ' ') ++i;
+  }
+
+  const float pscale = primary->scale(size);
+  out.line_height = static_cast<float>(primary->ascent - primary->descent + primary->line_gap) * pscale;
+  out.line_count = static_cast<int>(lines.size());
+  const float block_h = out.line_height * static_cast<float>(lines.size());
+  for (const Line& l : lines) out.size.x = std::max(out.size.x, l.width);
+  out.size.y = block_h;
+
+  const vec2 frac = alignment_fraction(alignment);
+  const float top = rect.min.y + block_h + (rect.height() - block_h) * frac.y;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    const float baseline =
+        std::round(top - static_cast<float>(primary->ascent) * pscale - static_cast<float>(li) * out.line_height);
+    float pen = std::round(rect.min.x + (rect.width() - l.width) * frac.x);
+    for (size_t j = l.begin; j < l.end; ++j) {
+      const Item& it = items[j];
+      if (j > l.begin) pen += it.kern_before;
+      const AtlasGlyph& g = glyph_bitmap(it.face, it.glyph, size);
+      if (g.w > 0 && g.h > 0) {
+        GlyphQuad q;
+        q.codepoint = it.c;
+        const float left = std::round(pen) + static_cast<float>(g.x_offset);
+        const float top_px = baseline - static_cast<float>(g.y_offset);
+        q.rect = {{left, top_px - static_cast<float>(g.h)}, {left + static_cast<float>(g.w), top_px}};
+        q.uv_min = {static_cast<float>(g.x), static_cast<float>(g.y + g.h)};
+        q.uv_max = {static_cast<float>(g.x + g.w), static_cast<float>(g.y)};
+        out.quads.push_back(q);
+      }
+      pen += it.advance;
+    }
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,132 @@
+// Fonts for the UI: TrueType faces read with stb_truetype, a glyph atlas filled on demand, and the
+// layout of a UTF-8 string into glyph quads inside a rectangle (wrapping, alignment, kerning).
+// The UiRenderer lays out every Text through here and uploads the atlas when it changed; the
+// layout is pure CPU work, so tests and the draw-list bench run it without a GL context.
+//
+// Sizes are em sizes: a font size of 36 pixels makes the em square of every face 36 pixels, so a
+// Latin face and a CJK fallback face set the same size side by side. Lines take their height from
+// the text's primary face, whatever face each glyph came from.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/ui/alignment.h"
+#include "engine/ui/rect_transform.h"
+
+namespace eng {
+
+// Decodes UTF-8. A byte that does not start a valid sequence (a stray continuation byte, a
+// truncated, overlong or surrogate sequence, a value past U+10FFFF) becomes one U+FFFD and
+// decoding goes on with the next byte.
+std::u32string decode_utf8(std::string_view text);
+
+// Where a line may break before `next`: after a space, and between two CJK characters (those
+// scripts do not separate words with spaces).
+bool is_cjk(char32_t c);
+
+// Which of the CJK collection's regional faces the fallback uses: the same character is drawn
+// differently in Japan, mainland China and Taiwan.
+enum class CjkRegion { Japanese, SimplifiedChinese, TraditionalChinese };
+// The region for a language by the localization service's name for it ("Chinese Traditional");
+// Japanese for every other language, whose texts have no CJK characters of their own.
+CjkRegion cjk_region_for_language(std::string_view language_name);
+
+class FontFace;
+
+// A single-channel coverage bitmap the glyphs are packed into, row by row on shelves.
+struct GlyphAtlas {
+  int width = 1024;
+  int height = 1024;
+  std::vector<uint8_t> pixels;  // width * height, top row first
+  // Bumped whenever pixels change, so the renderer knows to upload again.
+  uint64_t version = 0;
+  // Bumped when the atlas was full and started over: quads laid out before are stale.
+  uint64_t generation = 0;
+};
+
+// One glyph placed on screen: its rectangle (pixels, y up like Rect) and where its bitmap sits in
+// the atlas, in atlas pixels (uv_min at the rectangle's min corner). Pixels rather than fractions,
+// because the atlas may grow between the layout and the draw.
+struct GlyphQuad {
+  Rect rect;
+  vec2 uv_min{0.0f};
+  vec2 uv_max{0.0f};
+  char32_t codepoint = 0;
+};
+
+struct TextLayout {
+  std::vector<GlyphQuad> quads;
+  int line_count = 0;
+  // The widest line and the block's height (line_count line heights), in pixels.
+  vec2 size{0.0f};
+  float line_height = 0.0f;
+};
+
+class FontLibrary {
+ public:
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // Registers the system's DejaVu Sans (regular as "DejaVuSans", bold as "DejaVuSans-Bold") and
+  // the Noto Sans CJK collection as the fallback. False with the reason when the Latin faces are
+  // missing; a missing CJK collection is only a warning (CJK text then shows missing-glyph boxes).
+  bool load_system_fonts(std::string* error);
+  // Registers a face under `name` from a font file (`index` picks a face in a collection).
+  bool add_face(const std::string& name, const std::string& path, int index, std::string* error);
+  // Adds a CJK collection as the fallback for every face; its faces are told apart by their names
+  // ("... JP", "... SC", "... TC").
+  bool set_cjk_collection(const std::string& path, std::string* error);
+  void set_cjk_region(CjkRegion region) { region_ = region; }
+  CjkRegion cjk_region() const { return region_; }
+  bool has_face(std::string_view name) const { return faces_.count(std::string(name)) != 0; }
+
+  // Lays `text` out in `rect` (pixels, y up) at an em size of `size_px`. Lines wrap at the
+  // rectangle's width (a word longer than the width breaks between characters); '\n' breaks a
+  // line. The block aligns in the rectangle by `alignment` and may overflow it. An unknown font
+  // name uses DejaVuSans. Glyphs are rasterised into the atlas as needed; a glyph too big for
+  // any atlas is left out.
+  TextLayout layout(std::string_view font, std::string_view text, float size_px, const Rect& rect,
+                    Alignment alignment);
+
+  const GlyphAtlas& atlas() const { return atlas_; }
+
+ private:
+  struct GlyphKey {
+    const FontFace* face;
+    int glyph;
+    int size_px;
+    friend bool operator<(const GlyphKey& a, const GlyphKey& b) {
+      if (a.face != b.face) return a.face < b.face;
+      if (a.glyph != b.glyph) return a.glyph < b.glyph;
+      return a.size_px < b.size_px;
+    }
+  };
+  struct AtlasGlyph {
+    int x = 0, y = 0, w = 0, h = 0;  // in the atlas, top-left origin
+    int x_offset = 0, y_offset = 0;  // bitmap's top-left from the pen, y down
+  };
+
+  TextLayout layout_once(std::string_view font, std::string_view text, float size_px, const Rect& rect,
+                         Alignment alignment);
+  FontFace* face_for(std::string_view name);
+  FontFace* cjk_face() const;
+  const AtlasGlyph& glyph_bitmap(const FontFace* face, int glyph, int size_px);
+  void clear_atlas();
+
+  std::map<std::string, std::unique_ptr<FontFace>, std::less<>> faces_;
+  std::vector<std::unique_ptr<FontFace>> cjk_faces_;
+  CjkRegion region_ = CjkRegion::Japanese;
+  GlyphAtlas atlas_;
+  std::map<GlyphKey, AtlasGlyph> glyphs_;
+  int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,568 @@
+// Turning the frame's draw lists into GL calls. World space is left-handed (Y up, Z forward, X
+// right) and a triangle's front is where cross(b - a, c - a) points, so seen from the front a
+// triangle runs clockwise on screen: glFrontFace(GL_CW).
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+
+#include "engine/core/world.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/skinned_mesh_renderer.h"
+#include "engine/render/camera.h"
+#include "engine/render/decal_projector.h"
+#include "engine/render/gl.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/shader.h"
+#include "engine/render/shaders.h"
+#include "engine/render/sprite_renderer.h"
+
+#ifdef HOLDRUN_HAS_UI_RENDERER
+#include "engine/render/ui_renderer.h"
+#else
+namespace eng {
+// No UI drawing is built in yet: the frame ends after the overlays.
+class UiRenderer {
+ public:
+  bool init(std::string*) { return true; }
+  void draw(World&, FrameTarget) {}
+};
+}  // namespace eng
+#endif
+
+namespace eng {
+
+namespace {
+
+struct GpuMesh {
+  std::weak_ptr<Mesh> owner;
+  uint64_t revision = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::vector<std::pair<size_t, GLsizei>> submeshes;  // byte offset, index count
+  bool normals = false, uvs = false, colors = false, skin = false;
+};
+
+struct ColoredVertex {
+  vec3 position;
+  vec2 uv;
+  Color color;
+};
+
+struct ColoredBatch {
+  unsigned texture = 0;
+  GLint first = 0;
+  GLsizei count = 0;
+  bool decal = false;
+};
+
+template <class T>
+GLsizeiptr bytes(const std::vector<T>& v) {
+  return static_cast<GLsizeiptr>(v.size() * sizeof(T));
+}
+
+void set(ShaderProgram& p, const char* name, const Color& c) {
+  glUniform4f(p.uniform(name), c.r, c.g, c.b, c.a);
+}
+void set(ShaderProgram& p, const char* name, const vec3& v) { glUniform3f(p.uniform(name), v.x, v.y, v.z); }
+void set(ShaderProgram& p, const char* name, const vec4& v) { glUniform4f(p.uniform(name), v.x, v.y, v.z, v.w); }
+void set(ShaderProgram& p, const char* name, float f) { glUniform1f(p.uniform(name), f); }
+void set(ShaderProgram& p, const char* name, const mat4& m) {
+  glUniformMatrix4fv(p.uniform(name), 1, GL_FALSE, &m[0][0]);
+}
+
+Color color_or(const Material& m, const char* name, const Color& fallback) {
+  return m.has_color(name) ? m.get_color(name) : fallback;
+}
+
+Color main_color(const Material& m) {
+  if (m.has_color("_ColorMain")) return m.get_color("_ColorMain");
+  return color_or(m, "_Color", Color::white());
+}
+
+}  // namespace
+
+struct FrameRenderer::Gl {
+  ShaderProgram toon, toon_skinned, unlit, unlit_skinned, sky, water, fog_plane, colored;
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  size_t uploads = 0;
+  uint64_t frames = 0;
+  GLuint colored_vao = 0, colored_vbo = 0;
+  std::vector<ColoredVertex> colored_vertices;
+  std::vector<ColoredBatch> colored_batches;
+  std::vector<mat4> bones;
+  // CPU bakes for skinned meshes with more bones than the shader takes.
+  std::unordered_map<const SkinnedMeshRenderer*, std::shared_ptr<Mesh>> bakes;
+
+  // Frame-wide lighting and fog.
+  vec3 light_towards{0.0f};
+  vec3 light_color{1.0f};
+  vec3 ambient{0.0f};
+  Color fog_color;
+  vec3 fog{0.0f};
+  float time = 0.0f;
+
+  ~Gl() {
+    for (auto& [mesh, g] : meshes) release(g);
+    if (colored_vbo) glDeleteBuffers(1, &colored_vbo);
+    if (colored_vao) glDeleteVertexArrays(1, &colored_vao);
+  }
+
+  static void release(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g.vao = g.vbo = g.ibo = 0;
+  }
+
+  GpuMesh& gpu_mesh(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = meshes[mesh.get()];
+    // A mesh at the address of a freed one is a different mesh.
+    const bool same_owner = !g.owner.owner_before(mesh) && !mesh.owner_before(g.owner) && !g.owner.expired();
+    if (g.vao && same_owner && g.revision == mesh->revision()) return g;
+    release(g);
+    upload(*mesh, g);
+    g.owner = mesh;
+    g.revision = mesh->revision();
+    ++uploads;
+    return g;
+  }
+
+  void upload(const Mesh& m, GpuMesh& g) {
+    const size_t n = m.vertex_count();
+    g.normals = m.normals.size() == n && n > 0;
+    g.uvs = m.uv.size() == n && n > 0;
+    g.colors = m.colors.size() == n && n > 0;
+    g.skin = m.bone_weights.size() == n && n > 0;
+    std::vector<float> data;
+    data.reserve(n * 24);
+    auto push3 = [&](const vec3& v) { data.insert(data.end(), {v.x, v.y, v.z}); };
+    for (const vec3& v : m.vertices) push3(v);
+    const size_t normal_at = data.size();
+    if (g.normals)
+      for (const vec3& v : m.normals) push3(v);
+    const size_t uv_at = data.size();
+    if (g.uvs)
+      for (const vec2& v : m.uv) data.insert(data.end(), {v.x, v.y});
+    const size_t color_at = data.size();
+    if (g.colors)
+      for (const Color& c : m.colors) data.insert(data.end(), {c.r, c.g, c.b, c.a});
+    const size_t bone_at = data.size();
+    if (g.skin) {
+      for (const BoneWeight& w : m.bone_weights)
+        for (int i = 0; i < 4; ++i) data.push_back(static_cast<float>(w.index[i]));
+    }
+    const size_t weight_at = data.size();
+    if (g.skin)
+      for (const BoneWeight& w : m.bone_weights) data.insert(data.end(), {w.weight[0], w.weight[1], w.weight[2], w.weight[3]});
+
+    std::vector<uint32_t> indices;
+    g.submeshes.clear();
+    for (const auto& s : m.submeshes) {
+      g.submeshes.emplace_back(indices.size() * sizeof(uint32_t), static_cast<GLsizei>(s.size()));
+      indices.insert(indices.end(), s.begin(), s.end());
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes(data), data.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes(indices), indices.data(), GL_STATIC_DRAW);
+    auto attrib = [](GLuint loc, int size, size_t float_offset) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, 0,
+                            reinterpret_cast<const void*>(float_offset * sizeof(float)));
+    };
+    attrib(shaders::kPosition, 3, 0);
+    if (g.normals) attrib(shaders::kNormal, 3, normal_at);
+    if (g.uvs) attrib(shaders::kUv, 2, uv_at);
+    if (g.colors) attrib(shaders::kColor, 4, color_at);
+    if (g.skin) {
+      attrib(shaders::kBoneIndex, 4, bone_at);
+      attrib(shaders::kBoneWeight, 4, weight_at);
+    }
+    glBindVertexArray(0);
+  }
+
+  // Drops the buffers of meshes nobody holds any more.
+  void collect_garbage() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.owner.expired()) {
+        release(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  ShaderProgram& program_for(ShaderKind k, bool skinned) {
+    switch (k) {
+      case ShaderKind::Unlit: return skinned ? unlit_skinned : unlit;
+      case ShaderKind::Sky: return sky;
+      case ShaderKind::Water: return water;
+      case ShaderKind::FogPlane: return fog_plane;
+      case ShaderKind::Toon: break;
+    }
+    return skinned ? toon_skinned : toon;
+  }
+
+  void set_frame_uniforms(ShaderProgram& p, const CameraPass& pass) {
+    set(p, "u_view_projection", pass.projection * pass.view);
+    set(p, "u_camera_position", pass.position);
+    set(p, "u_fog_color", fog_color);
+    set(p, "u_fog", fog);
+    set(p, "u_time", time);
+    glUniform1i(p.uniform("u_texture"), 0);
+  }
+
+  void draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass, TextureCache& textures,
+                      RenderStats& stats, bool transparent, bool sky);
+
+  void set_material(ShaderProgram& p, const MeshDraw& d, TextureCache& textures) {
+    const Material& m = *d.material;
+    switch (d.kind) {
+      case ShaderKind::Toon: {
+        // Either colour alone is enough: runner materials name only their mid colour, track ones
+        // only their main colour; the other band is made from it.
+        const bool has_main = m.has_color("_ColorMain") || m.has_color("_Color");
+        const bool has_mid = m.has_color("_MidColor");
+        const Color mid_given = m.get_color("_MidColor");
+        const Color main = has_main  ? main_color(m)
+                           : has_mid ? Color(std::min(1.0f, mid_given.r * 1.2f + 0.08f), std::min(1.0f, mid_given.g * 1.2f + 0.08f),
+                                             std::min(1.0f, mid_given.b * 1.2f + 0.08f), mid_given.a)
+                                     : Color::white();
+        const Color mid = has_mid ? mid_given : Color(main.r * 0.72f, main.g * 0.72f, main.b * 0.8f, 1.0f);
+        set(p, "u_color_main", main);
+        set(p, "u_mid_color", mid);
+        set(p, "u_highlight_color", m.has_color("_SpecColor") ? m.get_color("_SpecColor") : Color::clear());
+        vec3 towards = light_towards;
+        if (m.has_vector("_LightPosVector")) {
+          const vec3 v = vec3(m.get_vector("_LightPosVector"));
+          if (glm::length(v) > 1e-6f) towards = glm::normalize(v);
+        }
+        set(p, "u_light_direction", towards);
+        set(p, "u_light_color", light_color);
+        set(p, "u_ambient", ambient);
+        const vec3 normal = vec3(m.get_vector("_PlaneNormal"));
+        const bool clip = m.has_vector("_PlaneNormal") && glm::length(normal) > 1e-6f;
+        set(p, "u_plane_position", vec4(vec3(m.get_vector("_PlanePosition")), clip ? 1.0f : 0.0f));
+        set(p, "u_plane_normal", clip ? glm::normalize(normal) : vec3(0.0f, 1.0f, 0.0f));
+        set(p, "u_cut_color", color_or(m, "_CutColor", Color(0.9f, 0.2f, 0.25f, 1.0f)));
+        break;
+      }
+      case ShaderKind::Unlit: set(p, "u_color_main", main_color(m)); break;
+      case ShaderKind::Sky:
+        set(p, "u_bg1", color_or(m, "_BgColor1", Color(0.55f, 0.75f, 0.95f)));
+        set(p, "u_bg2", color_or(m, "_BgColor2", Color(0.75f, 0.88f, 1.0f)));
+        set(p, "u_bg3", color_or(m, "_BgColor3", Color(0.35f, 0.6f, 0.95f)));
+        break;
+      case ShaderKind::Water:
+        set(p, "u_shallow", color_or(m, "_DepthGradientShallow", Color(0.33f, 0.85f, 0.9f)));
+        set(p, "u_deep", color_or(m, "_DepthGradientDeep", Color(0.09f, 0.4f, 0.75f)));
+        set(p, "u_foam", color_or(m, "_FoamColor", Color(1.0f, 1.0f, 1.0f, 0.8f)));
+        break;
+      case ShaderKind::FogPlane:
+        set(p, "u_color_main", main_color(m));
+        set(p, "u_transparency", m.has_float("_Transparency") ? m.get_float("_Transparency") : 0.5f);
+        break;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.get(m.get_texture("_Texture")));
+  }
+};
+
+FrameRenderer::FrameRenderer() = default;
+FrameRenderer::~FrameRenderer() = default;
+
+size_t FrameRenderer::cached_mesh_count() const { return gl_ ? gl_->meshes.size() : 0; }
+size_t FrameRenderer::mesh_uploads() const { return gl_ ? gl_->uploads : 0; }
+
+bool FrameRenderer::init(std::string* error) {
+  auto gl = std::make_unique<Gl>();
+  const std::vector<std::string> attributes = {"a_position", "a_normal", "a_uv", "a_color", "a_bone_index", "a_bone_weight"};
+  struct Build {
+    ShaderProgram* program;
+    const char* vertex;
+    const char* fragment;
+    std::vector<std::string> defines;
+    const char* what;
+  };
+  const Build builds[] = {
+      {&gl->toon, shaders::mesh_vertex, shaders::toon_fragment, {}, "toon"},
+      {&gl->toon_skinned, shaders::mesh_vertex, shaders::toon_fragment, {"SKINNED"}, "toon (skinned)"},
+      {&gl->unlit, shaders::mesh_vertex, shaders::unlit_fragment, {}, "unlit"},
+      {&gl->unlit_skinned, shaders::mesh_vertex, shaders::unlit_fragment, {"SKINNED"}, "unlit (skinned)"},
+      {&gl->sky, shaders::mesh_vertex, shaders::sky_fragment, {}, "sky"},
+      {&gl->water, shaders::mesh_vertex, shaders::water_fragment, {}, "water"},
+      {&gl->fog_plane, shaders::mesh_vertex, shaders::fog_plane_fragment, {}, "fog plane"},
+      {&gl->colored, shaders::colored_vertex, shaders::colored_fragment, {}, "lines and particles"},
+  };
+  for (const Build& b : builds) {
+    std::string why;
+    if (!b.program->build(b.vertex, b.fragment, b.defines, attributes, &why)) {
+      if (error) *error = std::string(b.what) + " program: " + why;
+      return false;
+    }
+  }
+  glGenVertexArrays(1, &gl->colored_vao);
+  glGenBuffers(1, &gl->colored_vbo);
+  glBindVertexArray(gl->colored_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl->colored_vbo);
+  const auto stride = static_cast<GLsizei>(sizeof(ColoredVertex));
+  glEnableVertexAttribArray(shaders::kPosition);
+  glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ColoredVertex, position)));
+  glEnableVertexAttribArray(shaders::kUv);
+  glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ColoredVertex, uv)));
+  glEnableVertexAttribArray(shaders::kColor);
+  glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ColoredVertex, color)));
+  glBindVertexArray(0);
+  textures_.set_content_root(materials().content_root());
+  textures_.init();
+  auto ui = std::make_unique<UiRenderer>();
+  if (!ui->init(error)) return false;
+#ifdef HOLDRUN_HAS_UI_RENDERER
+  ui->sprite_texture = [this](const std::string& sprite) { return textures_.get(sprite); };
+#endif
+  ui_ = std::move(ui);
+  gl_ = std::move(gl);
+  return true;
+}
+
+void FrameRenderer::render(World& world, FrameTarget t) {
+  stats_ = {};
+  if (!gl_ || t.width <= 0 || t.height <= 0) return;
+  Gl& gl = *gl_;
+  build_draw_lists(world, t, list_);
+
+  const Light* light = find_main_light(world);
+  gl.light_towards = light ? -glm::normalize(light->direction()) : glm::normalize(vec3(0.35f, 0.8f, -0.5f));
+  gl.light_color = light ? vec3(light->color.r, light->color.g, light->color.b) * light->intensity : vec3(1.0f);
+  const RenderSettings defaults;
+  const RenderSettings* settings = find_render_settings(world);
+  if (!settings) settings = &defaults;
+  gl.ambient = vec3(settings->ambient_color.r, settings->ambient_color.g, settings->ambient_color.b);
+  gl.fog_color = settings->fog_color;
+  gl.fog = vec3(settings->fog ? 1.0f : 0.0f, settings->fog_start, settings->fog_end);
+  gl.time = static_cast<float>(world.time().time());
+
+  glFrontFace(GL_CW);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, t.width, t.height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  for (CameraPass& pass : list_.passes) {
+    if (pass.width <= 0 || pass.height <= 0) continue;
+    ++stats_.cameras;
+    glViewport(pass.x, pass.y, pass.width, pass.height);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
+    glEnable(GL_SCISSOR_TEST);
+    const Color bg = pass.camera->background;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    gl.draw_mesh_pass(pass.sky, pass, textures_, stats_, false, true);
+    gl.draw_mesh_pass(pass.opaque, pass, textures_, stats_, false, false);
+    gl.draw_mesh_pass(pass.transparent, pass, textures_, stats_, true, false);
+
+    // Lines, particles, sprites and decals: camera-facing quads in one buffer.
+    gl.colored_vertices.clear();
+    gl.colored_batches.clear();
+    const mat4 view_inverse = glm::inverse(pass.view);
+    const vec3 cam_right = vec3(view_inverse[0]), cam_up = vec3(view_inverse[1]);
+    auto quad = [&gl](const vec3& c, const vec3& ax, const vec3& ay, const Color& col) {
+      const vec3 p00 = c - ax - ay, p10 = c + ax - ay, p11 = c + ax + ay, p01 = c - ax + ay;
+      gl.colored_vertices.insert(gl.colored_vertices.end(),
+                                 {{p00, {0, 0}, col}, {p10, {1, 0}, col}, {p11, {1, 1}, col},
+                                  {p00, {0, 0}, col}, {p11, {1, 1}, col}, {p01, {0, 1}, col}});
+    };
+    auto batch = [&gl](unsigned texture, bool decal) {
+      const auto at = static_cast<GLint>(gl.colored_vertices.size());
+      if (gl.colored_batches.empty() || gl.colored_batches.back().texture != texture ||
+          gl.colored_batches.back().decal != decal)
+        gl.colored_batches.push_back({texture, at, 0, decal});
+    };
+    auto close_batch = [&gl]() {
+      ColoredBatch& b = gl.colored_batches.back();
+      b.count = static_cast<GLsizei>(gl.colored_vertices.size()) - b.first;
+    };
+
+    for (DecalProjector* d : pass.decals) {
+      float distance = 0.0f;
+      if (!decal_surface(*d, pass, &distance)) continue;
+      const Object* o = d->object();
+      batch(textures_.get(d->texture), true);
+      const vec3 fwd = o->forward();
+      quad(o->position() + fwd * (distance - 0.01f), o->right() * (d->size.x * 0.5f), o->up() * (d->size.y * 0.5f),
+           d->color.with_alpha(d->color.a * clamp01(d->fade)));
+      close_batch();
+    }
+    for (SpriteRenderer* s : pass.sprites) {
+      const Object* o = s->object();
+      const vec3 scale = o->lossy_scale();
+      const vec3 ax = (s->billboard ? cam_right : o->right()) * (s->size.x * 0.5f * scale.x);
+      const vec3 ay = (s->billboard ? cam_up : o->up()) * (s->size.y * 0.5f * scale.y);
+      batch(textures_.get(s->texture), false);
+      quad(o->position(), ax, ay, s->color);
+      close_batch();
+    }
+    const unsigned white = textures_.get("white");
+    for (LineRenderer* l : pass.lines) {
+      const std::vector<vec3> pts = l->world_positions();
+      std::vector<float> along(pts.size(), 0.0f);
+      for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::length(pts[i] - pts[i - 1]);
+      const float total = along.back() > 0.0f ? along.back() : 1.0f;
+      std::vector<vec3> side(pts.size());
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const vec3 tangent = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
+        vec3 s = glm::cross(tangent, pass.position - pts[i]);
+        const float len = glm::length(s);
+        s = len > 1e-6f ? s / len : cam_right;
+        side[i] = s * (l->width_at(along[i] / total) * 0.5f);
+      }
+      batch(white, false);
+      for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Color c0 = l->color_gradient.evaluate(along[i] / total);
+        const Color c1 = l->color_gradient.evaluate(along[i + 1] / total);
+        const ColoredVertex a{pts[i] - side[i], {0, 0}, c0}, b{pts[i] + side[i], {0, 1}, c0};
+        const ColoredVertex c{pts[i + 1] + side[i + 1], {1, 1}, c1}, e{pts[i + 1] - side[i + 1], {1, 0}, c1};
+        gl.colored_vertices.insert(gl.colored_vertices.end(), {a, b, c, a, c, e});
+      }
+      close_batch();
+    }
+    const unsigned spot = textures_.get("particle");
+    for (ParticleSystem* ps : pass.particles) {
+      batch(spot, false);
+      for (const Particle& p : ps->particles())
+        quad(p.position, cam_right * (p.size * 0.5f), cam_up * (p.size * 0.5f), ps->color_of(p));
+      close_batch();
+    }
+
+    if (!gl.colored_vertices.empty()) {
+      ShaderProgram& p = gl.colored;
+      glUseProgram(p.id());
+      gl.set_frame_uniforms(p, pass);
+      glBindVertexArray(gl.colored_vao);
+      glBindBuffer(GL_ARRAY_BUFFER, gl.colored_vbo);
+      glBufferData(GL_ARRAY_BUFFER, bytes(gl.colored_vertices), gl.colored_vertices.data(), GL_STREAM_DRAW);
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glActiveTexture(GL_TEXTURE0);
+      for (const ColoredBatch& b : gl.colored_batches) {
+        if (b.count <= 0) continue;
+        if (b.decal) {
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(-1.0f, -4.0f);
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        if (b.decal) glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats_.draw_calls;
+        stats_.triangles += b.count / 3;
+      }
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      glBindVertexArray(0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  glViewport(0, 0, t.width, t.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  for (auto& pass : overlay_passes) pass(world, t);
+  if (ui_) ui_->draw(world, t);
+  if (++gl.frames % 120 == 0) gl.collect_garbage();
+}
+
+void FrameRenderer::Gl::draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass,
+                                  TextureCache& textures, RenderStats& stats, bool transparent, bool sky) {
+  Gl& gl = *this;
+  if (draws.empty()) return;
+  if (transparent || sky) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  ShaderProgram* current = nullptr;
+  const Material* current_material = nullptr;
+  for (const MeshDraw& d : draws) {
+    std::shared_ptr<Mesh> mesh = d.mesh;
+    mat4 model = d.model;
+    bool skinned = d.skinned && d.kind != ShaderKind::Sky && !mesh->bind_poses.empty() && !mesh->bone_weights.empty();
+    if (skinned && mesh->bind_poses.size() > static_cast<size_t>(shaders::kMaxBones)) {
+      // Too many bones for the uniform array: skin on the CPU and draw the bake at the renderer's
+      // position and rotation (the bake keeps the scale).
+      std::shared_ptr<Mesh>& bake = gl.bakes[d.skinned];
+      if (!bake) bake = std::make_shared<Mesh>("skinned bake");
+      d.skinned->bake_mesh(*bake);
+      bake->mark_changed();
+      mesh = bake;
+      const Object* o = d.skinned->object();
+      model = glm::translate(mat4(1.0f), o->position()) * glm::mat4_cast(o->rotation());
+      skinned = false;
+    }
+    ShaderProgram& p = gl.program_for(d.kind, skinned);
+    if (&p != current) {
+      glUseProgram(p.id());
+      gl.set_frame_uniforms(p, pass);
+      current = &p;
+      current_material = nullptr;
+    }
+    if (d.material != current_material) {
+      gl.set_material(p, d, textures);
+      current_material = d.material;
+    }
+    set(p, "u_model", model);
+    const mat3 normal_matrix = glm::transpose(glm::inverse(mat3(model)));
+    glUniformMatrix3fv(p.uniform("u_normal_matrix"), 1, GL_FALSE, &normal_matrix[0][0]);
+    if (skinned) {
+      d.skinned->skin_matrices(gl.bones);
+      gl.bones.resize(mesh->bind_poses.size(), mat4(1.0f));
+      glUniformMatrix4fv(p.uniform("u_bones"), static_cast<GLsizei>(gl.bones.size()), GL_FALSE, &gl.bones[0][0][0]);
+    }
+    const bool clip = d.kind == ShaderKind::Toon && d.material->has_vector("_PlaneNormal") &&
+                      glm::length(vec3(d.material->get_vector("_PlaneNormal"))) > 1e-6f;
+    const bool two_sided = clip || sky || d.kind == ShaderKind::FogPlane ||
+                           (d.material->has_float("_Cull") && d.material->get_float("_Cull") == 0.0f);
+    if (two_sided) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
+    GpuMesh& g = gl.gpu_mesh(mesh);
+    if (d.submesh >= g.submeshes.size()) continue;
+    glBindVertexArray(g.vao);
+    if (!g.normals) glVertexAttrib3f(shaders::kNormal, 0.0f, 1.0f, 0.0f);
+    if (!g.uvs) glVertexAttrib2f(shaders::kUv, 0.0f, 0.0f);
+    if (!g.colors) glVertexAttrib4f(shaders::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!g.skin) glVertexAttrib4f(shaders::kBoneWeight, 0.0f, 0.0f, 0.0f, 0.0f);
+    const auto& [offset, count] = g.submeshes[d.submesh];
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+    ++stats.draw_calls;
+    stats.triangles += count / 3;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+// The forward renderer on OpenGL ES 3.0: every enabled camera in depth order into its viewport
+// (clear, skies, opaque meshes, transparent meshes far to near, decals, sprites, lines, particles),
+// then the overlay passes other rooms add, then the UI. The app makes one per GL context and calls
+// render() once a frame; screenshot tests and the render bench do the same on an offscreen context.
+//
+// GPU buffers are cached per mesh and rebuilt when the mesh's revision() changes; skinned meshes
+// are skinned on the GPU from SkinnedMeshRenderer::skin_matrices() (meshes with more bones than
+// the shader holds are baked on the CPU instead).
+//
+// The class is FrameRenderer because eng::Renderer is already the material-slot base of the mesh
+// renderer components (engine/mesh/mesh_renderer.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/textures.h"
+
+namespace eng {
+
+class World;
+class UiRenderer;
+
+struct RenderStats {
+  int draw_calls = 0;
+  int triangles = 0;
+  int cameras = 0;
+};
+
+class FrameRenderer {
+ public:
+  FrameRenderer();
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // Compiles the programs and makes the built-in textures; needs a current GLES 3.0 context.
+  bool init(std::string* error);
+  // Draws into the framebuffer bound now, which is t.width x t.height pixels.
+  void render(World& world, FrameTarget t);
+
+  // Called after the cameras, before the UI.
+  std::vector<std::function<void(World&, FrameTarget)>> overlay_passes;
+
+  TextureCache& textures() { return textures_; }
+  UiRenderer* ui() { return ui_.get(); }
+  const RenderStats& stats() const { return stats_; }
+  // The lists the last render() drew.
+  const FrameDrawList& draw_list() const { return list_; }
+  // GPU mesh buffers currently held, for tests of the cache.
+  size_t cached_mesh_count() const;
+  // How many times GPU buffers were (re)built since init.
+  size_t mesh_uploads() const;
+
+ private:
+  struct Gl;
+  std::unique_ptr<Gl> gl_;
+  std::unique_ptr<UiRenderer> ui_;
+  TextureCache textures_;
+  FrameDrawList list_;
+  RenderStats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,315 @@
+// The UI draw list and its GL drawing (see ui_renderer.h).
+#include "engine/render/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/gl.h"
+#include "engine/render/shader.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/control.h"
+#include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+
+size_t UiDrawList::quad_count() const {
+  size_t n = 0;
+  for (const UiBatch& b : batches) n += b.quads.size();
+  return n;
+}
+
+namespace {
+
+void collect_canvases(Object* o, std::vector<Canvas*>& out) {
+  if (!o->active_in_hierarchy()) return;
+  if (Canvas* c = o->get<Canvas>(); c && c->enabled()) out.push_back(c);
+  for (Object* child : o->children()) collect_canvases(child, out);
+}
+
+UiClip intersect(const UiClip& a, const Rect& r) {
+  const int x0 = std::max(a.x, static_cast<int>(std::floor(r.min.x)));
+  const int y0 = std::max(a.y, static_cast<int>(std::floor(r.min.y)));
+  const int x1 = std::min(a.x + a.width, static_cast<int>(std::ceil(r.max.x)));
+  const int y1 = std::min(a.y + a.height, static_cast<int>(std::ceil(r.max.y)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+class Builder {
+ public:
+  Builder(World& world, FrameTarget target, FontLibrary& fonts) : world_(world), fonts_(fonts) {
+    full_ = {0, 0, target.width, target.height};
+    const float sw = static_cast<float>(std::max(1, world.input().screen_width()));
+    const float sh = static_cast<float>(std::max(1, world.input().screen_height()));
+    to_target_ = {static_cast<float>(target.width) / sw, static_cast<float>(target.height) / sh};
+  }
+
+  UiDrawList build() {
+    std::vector<Canvas*> canvases;
+    for (Object* root : world_.roots()) collect_canvases(root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+    for (Canvas* c : canvases) draw_canvas(c->object());
+    return std::move(out_);
+  }
+
+ private:
+  Rect to_target(const Rect& r) const { return {r.min * to_target_, r.max * to_target_}; }
+
+  void draw_canvas(Object* root) {
+    tints_.clear();
+    clippers_.clear();
+    for (Selectable* s : root->get_all_in_children<Selectable>())
+      if (Graphic* g = s->target_graphic.get(); g && s->is_active_and_enabled()) {
+        auto [it, fresh] = tints_.emplace(g, s->tint());
+        if (!fresh) it->second = it->second * s->tint();
+      }
+    for (ScrollView* sv : root->get_all_in_children<ScrollView>())
+      if (sv->is_active_and_enabled())
+        clippers_.insert(sv->viewport.get() ? sv->viewport->object() : sv->object());
+    visit(root, full_, true);
+  }
+
+  bool clips(Object* o) const {
+    if (clippers_.count(o)) return true;
+    for (const RectMask* m : o->get_all<RectMask>())
+      if (m->enabled()) return true;
+    return false;
+  }
+
+  void visit(Object* o, UiClip clip, bool canvas_root) {
+    if (!o->active_in_hierarchy()) return;
+    if (!canvas_root && o->get<Canvas>()) return;  // drawn as a canvas of its own
+    const RectTransform* rt = o->get<RectTransform>();
+    if (rt && clips(o)) {
+      clip = intersect(clip, to_target(rt->screen_rect()));
+      if (clip.width == 0 || clip.height == 0) return;
+    }
+    if (rt) {
+      for (const auto& c : o->components()) {
+        if (!c->enabled()) continue;
+        if (const auto* image = dynamic_cast<const Image*>(c.get()))
+          draw_image(*image, *rt, clip);
+        else if (const auto* text = dynamic_cast<const Text*>(c.get()))
+          draw_text(*text, *rt, clip);
+      }
+    }
+    for (Object* child : o->children()) visit(child, clip, false);
+  }
+
+  Color tinted(const Graphic& g) const {
+    auto it = tints_.find(&g);
+    return it == tints_.end() ? g.color : g.color * it->second;
+  }
+
+  void draw_image(const Image& image, const RectTransform& rt, const UiClip& clip) {
+    const Color color = tinted(image);
+    if (color.a <= 0.0f) return;
+    UiQuad q;
+    q.rect = to_target(rt.screen_rect());
+    q.color = color;
+    if (q.rect.width() <= 0.0f || q.rect.height() <= 0.0f) return;
+    if (image.sprite.empty()) {
+      push(UiBatch::Kind::Solid, {}, clip, q);
+    } else {
+      // Textures are uploaded top row first: v = 0 is the picture's top.
+      q.uv_min = {0.0f, 1.0f};
+      q.uv_max = {1.0f, 0.0f};
+      push(UiBatch::Kind::Sprite, image.sprite, clip, q);
+    }
+  }
+
+  void draw_text(const Text& text, const RectTransform& rt, const UiClip& clip) {
+    const Color color = tinted(text);
+    if (color.a <= 0.0f || text.text.empty()) return;
+    const float px_per_unit = std::abs(rt.screen_mapping().scale.y) * to_target_.y;
+    const float size_px = text.font_size * px_per_unit;
+    if (size_px < 1.0f) return;
+    const TextLayout layout =
+        fonts_.layout(text.font, text.text, size_px, to_target(rt.screen_rect()), text.alignment);
+    for (const GlyphQuad& g : layout.quads) push(UiBatch::Kind::Text, {}, clip, {g.rect, g.uv_min, g.uv_max, color});
+  }
+
+  void push(UiBatch::Kind kind, const std::string& sprite, const UiClip& clip, const UiQuad& q) {
+    auto& batches = out_.batches;
+    if (batches.empty() || batches.back().kind != kind || batches.back().sprite != sprite ||
+        !(batches.back().clip == clip))
+      batches.push_back({kind, sprite, clip, {}});
+    batches.back().quads.push_back(q);
+  }
+
+  World& world_;
+  FontLibrary& fonts_;
+  UiClip full_;
+  vec2 to_target_{1.0f};
+  std::map<const Graphic*, Color> tints_;
+  std::set<const Object*> clippers_;
+  UiDrawList out_;
+};
+
+constexpr const char* kVertexSource = R"(
+in vec2 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+uniform vec2 u_target;
+uniform vec2 u_uv_scale;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv * u_uv_scale;
+  v_color = a_color;
+  gl_Position = vec4(a_position / u_target * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// u_mode: 0 a plain colour, 1 a sprite tinted by the colour, 2 text (coverage in the red channel).
+constexpr const char* kFragmentSource = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform int u_mode;
+uniform sampler2D u_texture;
+out vec4 frag_color;
+void main() {
+  if (u_mode == 1) {
+    frag_color = v_color * texture(u_texture, v_uv);
+  } else if (u_mode == 2) {
+    frag_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+  } else {
+    frag_color = v_color;
+  }
+}
+)";
+
+}  // namespace
+
+UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts) {
+  const uint64_t generation = fonts.atlas().generation;
+  UiDrawList list = Builder(world, target, fonts).build();
+  // The atlas started over while this frame's texts were laid out: lay them out again into the
+  // fresh atlas so every quad points at a glyph that is still there.
+  if (fonts.atlas().generation != generation) list = Builder(world, target, fonts).build();
+  return list;
+}
+
+struct UiRenderer::Gl {
+  ShaderProgram program;
+  unsigned vao = 0, vbo = 0, atlas = 0;
+  int atlas_w = 0, atlas_h = 0;
+  uint64_t atlas_version = 0;
+  std::vector<float> vertices;
+
+  ~Gl() {
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (atlas) glDeleteTextures(1, &atlas);
+  }
+
+  void upload_atlas(const GlyphAtlas& a) {
+    if (atlas && atlas_version == a.version) return;
+    if (!atlas) glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (a.width != atlas_w || a.height != atlas_h) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width, a.height, 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      atlas_w = a.width;
+      atlas_h = a.height;
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, a.width, a.height, GL_RED, GL_UNSIGNED_BYTE, a.pixels.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    atlas_version = a.version;
+  }
+};
+
+UiRenderer::UiRenderer() = default;
+UiRenderer::~UiRenderer() = default;
+
+bool UiRenderer::init(std::string* error) {
+  if (!fonts_.load_system_fonts(error)) return false;
+  auto gl = std::make_unique<Gl>();
+  if (!gl->program.build(kVertexSource, kFragmentSource, {}, {"a_position", "a_uv", "a_color"}, error)) return false;
+  glGenVertexArrays(1, &gl->vao);
+  glGenBuffers(1, &gl->vbo);
+  glBindVertexArray(gl->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl->vbo);
+  constexpr GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+  gl_ = std::move(gl);
+  return true;
+}
+
+void UiRenderer::draw(World& world, FrameTarget target) {
+  if (!gl_ || target.width <= 0 || target.height <= 0) return;
+  const UiDrawList list = build_ui_draw_list(world, target, fonts_);
+  if (list.batches.empty()) return;
+  Gl& gl = *gl_;
+
+  glViewport(0, 0, target.width, target.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(gl.program.id());
+  glUniform2f(gl.program.uniform("u_target"), static_cast<float>(target.width), static_cast<float>(target.height));
+  glUniform1i(gl.program.uniform("u_texture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(gl.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
+  const int mode = gl.program.uniform("u_mode");
+  const int uv_scale = gl.program.uniform("u_uv_scale");
+
+  for (const UiBatch& b : list.batches) {
+    int batch_mode = 0;
+    if (b.kind == UiBatch::Kind::Text) {
+      gl.upload_atlas(fonts_.atlas());
+      glBindTexture(GL_TEXTURE_2D, gl.atlas);
+      glUniform2f(uv_scale, 1.0f / static_cast<float>(gl.atlas_w), 1.0f / static_cast<float>(gl.atlas_h));
+      batch_mode = 2;
+    } else if (b.kind == UiBatch::Kind::Sprite) {
+      if (const unsigned tex = sprite_texture ? sprite_texture(b.sprite) : 0u) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform2f(uv_scale, 1.0f, 1.0f);
+        batch_mode = 1;
+      }
+    }
+    glUniform1i(mode, batch_mode);
+    glScissor(b.clip.x, b.clip.y, b.clip.width, b.clip.height);
+
+    gl.vertices.clear();
+    for (const UiQuad& q : b.quads) {
+      const float corners[6][4] = {
+          {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y}, {q.rect.max.x, q.rect.min.y, q.uv_max.x, q.uv_min.y},
+          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y}, {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y},
+          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y}, {q.rect.min.x, q.rect.max.y, q.uv_min.x, q.uv_max.y},
+      };
+      for (const auto& c : corners)
+        gl.vertices.insert(gl.vertices.end(), {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.vertices.size() * sizeof(float)), gl.vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.quads.size() * 6));
+  }
+
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace eng

@@ -1,0 +1,232 @@
+// Text layout without GL: UTF-8 decoding, em sizing across the Latin and CJK faces, the per-glyph
+// fallback and its regional faces, kerning, wrapping and alignment in a rectangle, and the atlas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/render/font.h"
+
+namespace eng::test {
+namespace {
+
+class Fonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!fonts.load_system_fonts(&error)) GTEST_SKIP() << "no system fonts: " << error;
+  }
+
+  // Lays out in a wide, tall rectangle at the origin so positions read as offsets.
+  TextLayout at_origin(std::string_view text, float size = 40.0f, Alignment a = Alignment::UpperLeft) {
+    return fonts.layout("DejaVuSans", text, size, {{0.0f, -1000.0f}, {4000.0f, 0.0f}}, a);
+  }
+
+  // Bounding box of every quad.
+  static Rect bounds(const TextLayout& l) {
+    Rect r{vec2(1e9f), vec2(-1e9f)};
+    for (const GlyphQuad& q : l.quads) {
+      r.min = glm::min(r.min, q.rect.min);
+      r.max = glm::max(r.max, q.rect.max);
+    }
+    return r;
+  }
+
+  // The coverage bitmap of a quad, read back from the atlas.
+  std::vector<uint8_t> bitmap(const GlyphQuad& q) const {
+    const GlyphAtlas& a = fonts.atlas();
+    std::vector<uint8_t> out;
+    for (int y = static_cast<int>(q.uv_max.y); y < static_cast<int>(q.uv_min.y); ++y)
+      for (int x = static_cast<int>(q.uv_min.x); x < static_cast<int>(q.uv_max.x); ++x)
+        out.push_back(a.pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)]);
+    return out;
+  }
+
+  FontLibrary fonts;
+};
+
+TEST(Utf8, DecodesValidSequencesAndReplacesEachBadByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u32string expected;
+  };
+  const Case cases[] = {
+      {"ascii", "Ab 1", U"Ab 1"},
+      {"two, three and four bytes", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", U"\u00E9\u65E5\U0001F600"},
+      {"stray continuation byte", "a\x80z", U"a\uFFFDz"},
+      {"truncated at the end", "a\xE6\x97", U"a\uFFFD\uFFFD"},
+      {"broken by an ascii byte", "\xE6Xz", U"\uFFFDXz"},
+      {"overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD"},
+      {"surrogate half", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"invalid lead byte", "\xFF", U"\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.bytes), c.expected) << c.name;
+}
+
+TEST_F(Fonts, EmSizingMakesLatinAndCjkLinesAgree) {
+  const TextLayout latin = at_origin("Hg", 40.0f);
+  const TextLayout cjk = at_origin("日日", 40.0f);
+  ASSERT_EQ(latin.quads.size(), 2u);
+  ASSERT_EQ(cjk.quads.size(), 2u);
+  EXPECT_EQ(latin.line_height, cjk.line_height);
+  // An ideograph fills about one em; its height is near the Latin capital's, not half or double.
+  EXPECT_NEAR(cjk.quads[1].rect.min.x - cjk.quads[0].rect.min.x, 40.0f, 1.0f);
+  const float cap = latin.quads[0].rect.height();
+  const float ideograph = cjk.quads[0].rect.height();
+  EXPECT_GT(ideograph, cap * 0.9f);
+  EXPECT_LT(ideograph, cap * 1.4f);
+  // Sizes scale linearly.
+  const TextLayout big = at_origin("日日", 80.0f);
+  EXPECT_NEAR(big.quads[1].rect.min.x - big.quads[0].rect.min.x, 80.0f, 1.0f);
+  EXPECT_NEAR(big.line_height, 2.0f * cjk.line_height, 1.0f);
+}
+
+TEST_F(Fonts, FallsBackPerGlyphAndPicksTheRegionalFace) {
+  // Without the CJK collection the ideograph is the Latin face's missing-glyph box.
+  FontLibrary latin_only;
+  std::string error;
+  ASSERT_TRUE(latin_only.add_face("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &error)) << error;
+  const Rect wide{{0.0f, -1000.0f}, {4000.0f, 0.0f}};
+  const TextLayout boxes = latin_only.layout("DejaVuSans", "A直", 40.0f, wide, Alignment::UpperLeft);
+  const TextLayout mixed = fonts.layout("DejaVuSans", "A直", 40.0f, wide, Alignment::UpperLeft);
+  ASSERT_EQ(mixed.quads.size(), 2u);
+  ASSERT_EQ(boxes.quads.size(), 2u);
+  EXPECT_EQ(mixed.quads[0].rect, boxes.quads[0].rect) << "the Latin glyph stays in its own face";
+  EXPECT_NE(mixed.quads[1].rect, boxes.quads[1].rect);
+
+  // The same character is drawn differently in Japan and in mainland China.
+  fonts.set_cjk_region(CjkRegion::Japanese);
+  const auto jp = bitmap(at_origin("直").quads.at(0));
+  fonts.set_cjk_region(CjkRegion::SimplifiedChinese);
+  const auto sc = bitmap(at_origin("直").quads.at(0));
+  fonts.set_cjk_region(CjkRegion::Japanese);
+  EXPECT_EQ(bitmap(at_origin("直").quads.at(0)), jp) << "the atlas keeps each face's glyph apart";
+  EXPECT_NE(jp, sc);
+
+  EXPECT_EQ(cjk_region_for_language("Chinese Simplified"), CjkRegion::SimplifiedChinese);
+  EXPECT_EQ(cjk_region_for_language("Chinese Traditional"), CjkRegion::TraditionalChinese);
+  EXPECT_EQ(cjk_region_for_language("Japanese"), CjkRegion::Japanese);
+  EXPECT_EQ(cjk_region_for_language("English"), CjkRegion::Japanese);
+}
+
+TEST_F(Fonts, KerningPullsPairsTogether) {
+  const float av = at_origin("AV").quads.at(1).rect.min.x - at_origin("V").quads.at(0).rect.min.x;
+  const float ah = at_origin("AH").quads.at(1).rect.min.x - at_origin("H").quads.at(0).rect.min.x;
+  const float a_advance = at_origin("A ").size.x;  // trailing spaces are not measured: A's own width
+  EXPECT_LT(av, ah - 1.0f);
+  EXPECT_GT(ah, a_advance - 1.0f);
+}
+
+TEST_F(Fonts, WrapsAtSpacesBetweenIdeographsAndInsideOverlongWords) {
+  struct Case {
+    const char* text;
+    float width;
+    int lines;
+  };
+  const Case cases[] = {
+      {"one two three", 4000.0f, 1},
+      {"one two three", 150.0f, 3},        // each word alone
+      {"one two three", 220.0f, 2},        // "one two" fits
+      {"one\ntwo", 4000.0f, 2},             // explicit break
+      {"one\n", 4000.0f, 2},                // an empty last line still counts
+      {"日本語のテキスト", 130.0f, 3},     // 8 ideographs of one em, 3 to a line
+      {"mmmmmmmm", 100.0f, 4},              // no break point: split between letters, 2 a line
+  };
+  for (const Case& c : cases) {
+    const Rect rect{{0.0f, -1000.0f}, {c.width, 0.0f}};
+    const TextLayout l = fonts.layout("DejaVuSans", c.text, 40.0f, rect, Alignment::UpperLeft);
+    EXPECT_EQ(l.line_count, c.lines) << c.text << " in " << c.width;
+    EXPECT_LE(l.size.x, c.width + 0.5f) << c.text;
+    for (const GlyphQuad& q : l.quads) EXPECT_LE(q.rect.max.x, c.width + 3.0f) << c.text;
+  }
+  // A wrap does not leave the space at the start of the next line.
+  const TextLayout two = fonts.layout("DejaVuSans", "one two", 40.0f, {{0.0f, -1000.0f}, {100.0f, 0.0f}},
+                                      Alignment::UpperLeft);
+  ASSERT_EQ(two.line_count, 2);
+  EXPECT_EQ(two.quads[3].codepoint, U't');
+  EXPECT_LT(two.quads[3].rect.min.x, 5.0f);
+}
+
+TEST_F(Fonts, AlignsTheBlockInItsRectangle) {
+  const Rect rect{{100.0f, 200.0f}, {700.0f, 600.0f}};
+  for (int i = 0; i < 9; ++i) {
+    const auto a = static_cast<Alignment>(i);
+    const TextLayout l = fonts.layout("DejaVuSans", "Hello\nWorld", 40.0f, rect, a);
+    const Rect b = bounds(l);
+    const vec2 frac = alignment_fraction(a);
+    // Ink sits inside the line boxes, so compare the free space with a few pixels' slack.
+    const float ink_x = frac.x == 0.0f ? b.min.x - rect.min.x
+                        : frac.x == 1.0f ? rect.max.x - b.max.x
+                                         : (b.min.x + b.max.x) * 0.5f - rect.center().x;
+    EXPECT_NEAR(ink_x, 0.0f, 4.0f) << "alignment " << i;
+    const float block_top = rect.min.y + l.size.y + (rect.height() - l.size.y) * frac.y;
+    EXPECT_LE(b.max.y, block_top + 0.5f) << "alignment " << i;
+    EXPECT_GT(b.max.y, block_top - l.line_height * 0.5f) << "alignment " << i;
+    EXPECT_GE(b.min.y, block_top - l.size.y - 0.5f) << "alignment " << i;
+  }
+}
+
+TEST_F(Fonts, FillsTheAtlasOnlyForNewGlyphs) {
+  const uint64_t before = fonts.atlas().version;
+  const TextLayout first = at_origin("Hold");
+  const uint64_t after_first = fonts.atlas().version;
+  EXPECT_GT(after_first, before);
+  const TextLayout again = at_origin("Hold");
+  EXPECT_EQ(fonts.atlas().version, after_first);
+  ASSERT_EQ(again.quads.size(), first.quads.size());
+  for (size_t i = 0; i < first.quads.size(); ++i) EXPECT_EQ(again.quads[i].uv_min, first.quads[i].uv_min);
+  for (const GlyphQuad& q : first.quads) {
+    const auto px = bitmap(q);
+    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200) << "glyph " << static_cast<int>(q.codepoint);
+  }
+  at_origin("Hold", 41.0f);
+  EXPECT_GT(fonts.atlas().version, after_first) << "another size is another bitmap";
+}
+
+TEST_F(Fonts, TheAtlasGrowsUnderEarlierQuadsAndStartsOverWhenFull) {
+  const TextLayout early = at_origin("Run", 30.0f);
+  std::vector<std::vector<uint8_t>> early_bitmaps;
+  for (const GlyphQuad& q : early.quads) early_bitmaps.push_back(bitmap(q));
+
+  // 500 distinct ideographs of 100 pixels: 300 fill most of the largest atlas, 200 more do not fit.
+  std::string many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) {
+    many += static_cast<char>(0xE0 | (c >> 12));
+    many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    many += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  const uint64_t generation = fonts.atlas().generation;
+  at_origin(many.substr(0, 3 * 300), 100.0f);
+  EXPECT_GT(fonts.atlas().height, 512);
+  EXPECT_EQ(fonts.atlas().generation, generation);
+  for (size_t i = 0; i < early.quads.size(); ++i) EXPECT_EQ(bitmap(early.quads[i]), early_bitmaps[i]);
+
+  const TextLayout rest = at_origin(many.substr(3 * 300), 100.0f);
+  EXPECT_GT(fonts.atlas().generation, generation);
+  ASSERT_EQ(rest.quads.size(), 200u);
+  // Every quad of the layout that started the atlas over points at its own glyph.
+  const TextLayout again = at_origin(many.substr(3 * 300), 100.0f);
+  for (size_t i = 0; i < rest.quads.size(); ++i) {
+    EXPECT_EQ(rest.quads[i].uv_min, again.quads[i].uv_min) << i;
+    const auto px = bitmap(rest.quads[i]);
+    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200) << i;
+  }
+
+  // A glyph larger than any atlas is left out rather than looping.
+  EXPECT_TRUE(at_origin("W", 5000.0f).quads.empty());
+}
+
+TEST_F(Fonts, AnUnknownFontNameUsesTheDefaultFace) {
+  const Rect rect{{0.0f, -100.0f}, {1000.0f, 0.0f}};
+  const TextLayout unknown = fonts.layout("NoSuchFont", "Run", 30.0f, rect, Alignment::UpperLeft);
+  const TextLayout known = fonts.layout("DejaVuSans", "Run", 30.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(unknown.quads.size(), known.quads.size());
+  for (size_t i = 0; i < known.quads.size(); ++i) EXPECT_EQ(unknown.quads[i].rect, known.quads[i].rect);
+  const TextLayout bold = fonts.layout("DejaVuSans-Bold", "Run", 30.0f, rect, Alignment::UpperLeft);
+  EXPECT_GT(bold.size.x, known.size.x);
+}
+
+}  // namespace
+}  // namespace eng::test
