@@ -24,6 +24,7 @@ holdrun_module(holdrun_game
     settings/SettingsManager.cpp
     settings/LanguageSelector.cpp
     settings/LocalizedObjects.cpp
+    settings/GameSounds.cpp
     meta/UpgradeManager.cpp
     meta/UpgradesVariansManager.cpp
     track/TrackParentScript.cpp

@@ -35,6 +35,8 @@ class Audio {
   virtual void stop(VoiceId voice) = 0;
   virtual bool is_playing(SoundId sound) const = 0;
   virtual bool is_playing(VoiceId voice) const = 0;
+  // Changes a playing voice's volume (0..1); nothing for a voice that has ended.
+  virtual void set_volume(VoiceId voice, float volume) = 0;
   // Advances voices' clocks; backends call it through update_services() from pump().
   virtual void update(float /*unscaled_dt*/) {}
 };

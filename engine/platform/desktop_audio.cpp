@@ -78,6 +78,10 @@ class DesktopAudio : public Audio {
     Lock l(device_);
     return mixer_.is_playing(voice);
   }
+  void set_volume(VoiceId voice, float volume) override {
+    Lock l(device_);
+    mixer_.set_volume(voice, volume);
+  }
 
  private:
   // Runs on SDL's audio thread with the device locked.

@@ -32,10 +32,10 @@ double HeadlessAudio::length(SoundId sound) const {
 VoiceId HeadlessAudio::play(SoundId sound, float volume, bool loop) {
   if (sound.value <= 0 || static_cast<size_t>(sound.value) > sounds_.size()) return VoiceId{};
   const Sound& s = sounds_[static_cast<size_t>(sound.value - 1)];
-  plays_.push_back({s.name, volume, loop});
-  trace("sound", {{"name", s.name}, {"volume", trace_float(volume)}});
   const int id = next_voice_++;
-  voices_[id] = Voice{sound.value, clock_ + s.length, loop};
+  plays_.push_back({s.name, volume, loop, VoiceId{id}});
+  trace("sound", {{"name", s.name}, {"volume", trace_float(volume)}});
+  voices_[id] = Voice{sound.value, clock_ + s.length, loop, volume};
   return VoiceId{id};
 }
 
@@ -55,6 +55,15 @@ bool HeadlessAudio::is_playing(SoundId sound) const {
 bool HeadlessAudio::is_playing(VoiceId voice) const {
   auto it = voices_.find(voice.value);
   return it != voices_.end() && (it->second.loop || clock_ < it->second.ends);
+}
+
+void HeadlessAudio::set_volume(VoiceId voice, float volume) {
+  auto it = voices_.find(voice.value);
+  if (it != voices_.end()) it->second.volume = volume;
+}
+
+float HeadlessAudio::volume(VoiceId voice) const {
+  return is_playing(voice) ? voices_.at(voice.value).volume : 0.0f;
 }
 
 void HeadlessAudio::update(float unscaled_dt) {

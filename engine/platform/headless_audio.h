@@ -17,6 +17,7 @@ class HeadlessAudio : public Audio {
     std::string name;
     float volume = 1.0f;
     bool loop = false;
+    VoiceId voice;  // what the play returned, to follow the voice afterwards
   };
 
   SoundId load_sound(const std::string& name, std::vector<float> samples, int rate) override;
@@ -26,11 +27,14 @@ class HeadlessAudio : public Audio {
   void stop(VoiceId voice) override;
   bool is_playing(SoundId sound) const override;
   bool is_playing(VoiceId voice) const override;
+  void set_volume(VoiceId voice, float volume) override;
   void update(float unscaled_dt) override;
 
   const std::vector<Play>& plays() const { return plays_; }
   // Length in seconds of a loaded sound; 0 when unknown.
   double length(SoundId sound) const;
+  // The current volume of a playing voice; 0 when it is not playing.
+  float volume(VoiceId voice) const;
   void clear_plays() { plays_.clear(); }
 
  private:
@@ -42,6 +46,7 @@ class HeadlessAudio : public Audio {
     int sound = 0;
     double ends = 0.0;  // on clock_
     bool loop = false;
+    float volume = 1.0f;
   };
   std::vector<Sound> sounds_;  // id - 1
   std::map<std::string, int> by_name_;

@@ -74,6 +74,11 @@ bool Mixer::is_playing(VoiceId voice) const {
   return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice.value; });
 }
 
+void Mixer::set_volume(VoiceId voice, float volume) {
+  for (Voice& v : voices_)
+    if (v.id == voice.value) v.volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
 void Mixer::mix(float* out, int frames, int channels) {
   const size_t n = static_cast<size_t>(frames > 0 ? frames : 0);
   const size_t ch = static_cast<size_t>(channels > 0 ? channels : 1);

@@ -28,6 +28,7 @@ class Mixer {
   void stop(VoiceId voice);
   bool is_playing(SoundId sound) const;
   bool is_playing(VoiceId voice) const;
+  void set_volume(VoiceId voice, float volume);
   size_t voice_count() const { return voices_.size(); }
 
   // Writes `frames` frames of `channels` interleaved samples into `out` (overwriting it), the same

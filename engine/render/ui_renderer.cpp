@@ -8,6 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl.h"
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
@@ -40,13 +41,69 @@ UiClip intersect(const UiClip& a, const Rect& r) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The main camera as the world-space canvases see it this frame.
+struct WorldView {
+  const Camera* camera = nullptr;
+  mat4 view{1.0f}, projection{1.0f};
+  UiClip viewport;
+};
+
+WorldView world_view(World& world, FrameTarget target) {
+  WorldView wv;
+  Camera* cam = main_camera(world);
+  if (!cam) return wv;
+  // The same viewport rounding as the camera passes, so labels line up with the 3D frame.
+  const vec4 vp = cam->viewport;
+  const float x0 = clamp01(vp.x), y0 = clamp01(vp.y);
+  const float x1 = clamp01(vp.x + vp.z), y1 = clamp01(vp.y + vp.w);
+  const auto px = [](float f, int size) { return static_cast<int>(std::lround(f * static_cast<float>(size))); };
+  wv.viewport.x = px(x0, target.width);
+  wv.viewport.y = px(y0, target.height);
+  wv.viewport.width = px(x1, target.width) - wv.viewport.x;
+  wv.viewport.height = px(y1, target.height) - wv.viewport.y;
+  if (wv.viewport.width <= 0 || wv.viewport.height <= 0) return wv;
+  wv.camera = cam;
+  wv.view = camera_view_matrix(*cam->object());
+  wv.projection = camera_projection(cam->field_of_view,
+                                    static_cast<float>(wv.viewport.width) / static_cast<float>(wv.viewport.height),
+                                    cam->near_clip, cam->far_clip);
+  return wv;
+}
+
+// Where a world-space canvas lands: its centre projected through the camera, and its units scaled
+// by the pixels a world unit spans at that distance. The canvas is drawn upright and facing the
+// screen (turning its object towards the camera is left to game code), which keeps every quad an
+// axis-aligned rectangle and every glyph rasterised at the size it shows at.
+struct WorldPlacement {
+  RectMapping to_px;
+  float depth = 0.0f;  // view-space distance along the camera's forward
+};
+
+bool place_world_canvas(const WorldView& wv, const Object& o, WorldPlacement* out) {
+  if (!wv.camera || !wv.camera->draws_layer(o.layer())) return false;
+  const vec4 v = wv.view * vec4(o.position(), 1.0f);
+  if (v.z < wv.camera->near_clip || v.z > wv.camera->far_clip) return false;
+  const vec4 c = wv.projection * v;
+  const vec4 up = wv.projection * (v + vec4(0.0f, 1.0f, 0.0f, 0.0f));
+  const float half_w = static_cast<float>(wv.viewport.width) * 0.5f;
+  const float half_h = static_cast<float>(wv.viewport.height) * 0.5f;
+  const vec2 ndc(c.x / c.w, c.y / c.w);
+  const float px_per_unit = (up.y / up.w - ndc.y) * half_h;
+  const vec3 s = o.lossy_scale();
+  out->to_px.offset = {static_cast<float>(wv.viewport.x) + (ndc.x + 1.0f) * half_w,
+                       static_cast<float>(wv.viewport.y) + (ndc.y + 1.0f) * half_h};
+  out->to_px.scale = vec2(std::abs(s.x), std::abs(s.y)) * px_per_unit;
+  out->depth = v.z;
+  return true;
+}
+
 class Builder {
  public:
-  Builder(World& world, FrameTarget target, FontLibrary& fonts) : world_(world), fonts_(fonts) {
+  Builder(World& world, FrameTarget target, FontLibrary& fonts) : world_(world), target_(target), fonts_(fonts) {
     full_ = {0, 0, target.width, target.height};
     const float sw = static_cast<float>(std::max(1, world.input().screen_width()));
     const float sh = static_cast<float>(std::max(1, world.input().screen_height()));
-    to_target_ = {static_cast<float>(target.width) / sw, static_cast<float>(target.height) / sh};
+    screen_to_target_ = {static_cast<float>(target.width) / sw, static_cast<float>(target.height) / sh};
   }
 
   UiDrawList build() {
@@ -54,14 +111,50 @@ class Builder {
     for (Object* root : world_.roots()) collect_canvases(root, canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-    for (Canvas* c : canvases) draw_canvas(c->object());
+    draw_world_canvases(canvases);
+    to_px_ = {vec2(0.0f), screen_to_target_};
+    for (Canvas* c : canvases)
+      if (!c->world_space()) draw_canvas(c->object(), full_);
     return std::move(out_);
   }
 
  private:
-  Rect to_target(const Rect& r) const { return {r.min * to_target_, r.max * to_target_}; }
+  Rect to_target(const Rect& r) const { return to_px_.apply(r); }
 
-  void draw_canvas(Object* root) {
+  // Under the screen-space UI and over the 3D frame, by sort order and then far to near, so a
+  // nearer label covers a farther one.
+  void draw_world_canvases(const std::vector<Canvas*>& canvases) {
+    struct Placed {
+      Canvas* canvas;
+      WorldPlacement at;
+    };
+    std::vector<Placed> placed;
+    WorldView wv;
+    bool have_view = false;
+    for (Canvas* c : canvases) {
+      if (!c->world_space()) continue;
+      if (!have_view) {
+        wv = world_view(world_, target_);
+        have_view = true;
+      }
+      WorldPlacement at;
+      if (place_world_canvas(wv, *c->object(), &at)) placed.push_back({c, at});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      if (a.canvas->sort_order != b.canvas->sort_order) return a.canvas->sort_order < b.canvas->sort_order;
+      return a.at.depth > b.at.depth;
+    });
+    const UiClip& view_clip = wv.viewport;  // inside the target: the viewport fractions are clamped
+    for (const Placed& p : placed) {
+      to_px_ = p.at.to_px;
+      // Off the camera's picture altogether: nothing to lay out.
+      const UiClip on_screen = intersect(view_clip, to_target(p.canvas->local_rect()));
+      if (on_screen.width == 0 || on_screen.height == 0) continue;
+      draw_canvas(p.canvas->object(), view_clip);
+    }
+  }
+
+  void draw_canvas(Object* root, const UiClip& clip) {
     tints_.clear();
     clippers_.clear();
     for (Selectable* s : root->get_all_in_children<Selectable>())
@@ -72,7 +165,7 @@ class Builder {
     for (ScrollView* sv : root->get_all_in_children<ScrollView>())
       if (sv->is_active_and_enabled())
         clippers_.insert(sv->viewport.get() ? sv->viewport->object() : sv->object());
-    visit(root, full_, true);
+    visit(root, clip, true);
   }
 
   bool clips(Object* o) const {
@@ -127,7 +220,7 @@ class Builder {
   void draw_text(const Text& text, const RectTransform& rt, const UiClip& clip) {
     const Color color = tinted(text);
     if (color.a <= 0.0f || text.text.empty()) return;
-    const float px_per_unit = std::abs(rt.screen_mapping().scale.y) * to_target_.y;
+    const float px_per_unit = std::abs(rt.screen_mapping().scale.y * to_px_.scale.y);
     const float size_px = text.font_size * px_per_unit;
     if (size_px < 1.0f) return;
     const TextLayout layout =
@@ -144,9 +237,13 @@ class Builder {
   }
 
   World& world_;
+  FrameTarget target_;
   FontLibrary& fonts_;
   UiClip full_;
-  vec2 to_target_{1.0f};
+  vec2 screen_to_target_{1.0f};
+  // The current canvas's "screen" space (pixels of the input screen, or a world-space canvas's own
+  // units) to target pixels.
+  RectMapping to_px_;
   std::map<const Graphic*, Color> tints_;
   std::set<const Object*> clippers_;
   UiDrawList out_;

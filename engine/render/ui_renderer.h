@@ -3,6 +3,12 @@
 // siblings on top), with the controls' state tints and alpha blending. Rectangle masks and scroll
 // views clip their subtrees with the scissor. The Renderer calls draw() last in every frame.
 //
+// World-space canvases (name labels over the runners) come first, under every screen-space one:
+// each is projected through the main camera to its centre and sized by the pixels a world unit
+// spans there, drawn upright whatever lies in front of it (no depth test, so labels stay
+// readable), nearer labels over farther ones, and left out when behind the camera, outside its
+// clip range or off its viewport.
+//
 // Building the draw list (build_ui_draw_list) is CPU work that needs no GL context, so tests check
 // what would be drawn and the bench measures it; UiRenderer::draw uploads and issues that list.
 #pragma once
@@ -48,8 +54,9 @@ struct UiDrawList {
   size_t quad_count() const;
 };
 
-// What the frame's UI draws into `target`. Canvas layout runs in the world's input screen size;
-// when the target differs (a screenshot of another size) the result is scaled to it. Elements
+// What the frame's UI draws into `target`. Screen-space canvas layout runs in the world's input
+// screen size; when the target differs (a screenshot of another size) the result is scaled to it.
+// World-space canvases lay out in their own units and project straight into the target. Elements
 // with nothing visible (zero alpha, empty text, an empty clip) are left out.
 UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts);
 

@@ -15,6 +15,7 @@ void Canvas::fields(FieldVisitor& v) {
   v.field("match_width_or_height", match_width_or_height);
   v.field("scale_with_screen", scale_with_screen);
   v.field("sort_order", sort_order);
+  v.field("render_mode", render_mode);
 }
 
 float Canvas::scale_factor_for(vec2 screen, vec2 reference, float match) {
@@ -32,15 +33,23 @@ vec2 Canvas::screen_size() const {
 }
 
 float Canvas::scale_factor() const {
-  if (!scale_with_screen) return 1.0f;
+  if (!scale_with_screen || world_space()) return 1.0f;
   return scale_factor_for(screen_size(), reference_resolution, match_width_or_height);
 }
 
 Rect Canvas::local_rect() const {
+  if (world_space()) {
+    const RectTransform* rt = object()->get<RectTransform>();
+    if (!rt) return {};
+    return {-rt->size_delta * rt->pivot, rt->size_delta * (vec2(1.0f) - rt->pivot)};
+  }
   const vec2 half = screen_size() / scale_factor() * 0.5f;
   return {-half, half};
 }
 
-RectMapping Canvas::screen_mapping() const { return {screen_size() * 0.5f, vec2(scale_factor())}; }
+RectMapping Canvas::screen_mapping() const {
+  if (world_space()) return {};
+  return {screen_size() * 0.5f, vec2(scale_factor())};
+}
 
 }  // namespace eng

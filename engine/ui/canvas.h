@@ -1,17 +1,32 @@
-// Screen-space canvases, the roots of UI layout and hit-testing, and the
-// rectangle masks that clip them. A canvas always fills the screen; its scale
-// factor turns the reference resolution scenes are authored in into pixels.
+// Canvases, the roots of UI layout and hit-testing, and the rectangle masks
+// that clip them. A screen-space canvas fills the screen; its scale factor
+// turns the reference resolution scenes are authored in into pixels. A
+// world-space canvas (a runner's name label) is a rectangle in the world: its
+// own RectTransform gives its size in world units on its object's x/y plane,
+// and the UI renderer draws it through the main camera.
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/data/fields.h"
 #include "engine/math/math.h"
 #include "engine/ui/rect_transform.h"
 
 namespace eng {
 
+enum class CanvasRenderMode { ScreenSpace, WorldSpace };
+
+template <>
+struct EnumNames<CanvasRenderMode> {
+  static const EnumNameList& get() {
+    static const EnumNameList names = {{"ScreenSpace", 0}, {"WorldSpace", 1}};
+    return names;
+  }
+};
+
 class Canvas : public Component {
   ENG_COMPONENT(Canvas)
  public:
+  CanvasRenderMode render_mode = CanvasRenderMode::ScreenSpace;
   // The screen size the layout is authored for (a portrait phone).
   vec2 reference_resolution{1080.0f, 2340.0f};
   // 0 scales with the screen width, 1 with its height, in between blends
@@ -24,14 +39,20 @@ class Canvas : public Component {
 
   void fields(FieldVisitor& v) override;
 
-  // Pixels per canvas unit for the world's current screen size.
+  bool world_space() const { return render_mode == CanvasRenderMode::WorldSpace; }
+
+  // Pixels per canvas unit for the world's current screen size; 1 for a
+  // world-space canvas, whose units are world units whatever the screen.
   float scale_factor() const;
   static float scale_factor_for(vec2 screen, vec2 reference, float match_width_or_height);
   // The screen in pixels, from the world's input.
   vec2 screen_size() const;
-  // The canvas rectangle in its own space (origin at the screen centre, canvas units).
+  // The canvas rectangle in its own space, canvas units: the screen around its
+  // centre, or for a world-space canvas its RectTransform's size about the
+  // pivot (empty without one).
   Rect local_rect() const;
-  // Canvas space to screen pixels.
+  // Canvas space to screen pixels. A world-space canvas answers the identity:
+  // its "screen" rectangles stay in canvas units and the renderer projects them.
   RectMapping screen_mapping() const;
 };
 

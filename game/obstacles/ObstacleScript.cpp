@@ -6,11 +6,13 @@
 #include "engine/core/log.h"
 #include "engine/core/named_event.h"
 #include "engine/core/object.h"
+#include "engine/platform/services.h"
 #include "game/camera/CameraSetter.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/obstacles/RakerScript.h"
 #include "game/obstacles/WaveGenerator.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/GameSounds.h"
 
 void ObstacleScript::on_enable() {
   // A row staggered by a wave generator is started by the generator once it
@@ -50,6 +52,32 @@ void ObstacleScript::ForceOnEnable() {
     for (size_t i = 0; i < checkers->child_count(); ++i)
       checkers->child(i)->set_local_position(right * (checkerDeviation * (static_cast<float>(i) - 1.0f)));
   }
+  StartLoopSound();
+}
+
+void ObstacleScript::on_disable() { StopLoopSound(); }
+
+void ObstacleScript::on_update() {
+  if (loopVoice_) eng::services().audio->set_volume(loopVoice_, LoopSoundVolume());
+}
+
+void ObstacleScript::StartLoopSound() {
+  // Enabled again while its loop still plays (a wave generator restarting the row): keep the one.
+  if (loopSound.empty() || loopVoice_) return;
+  loopVoice_ = GameSounds::Play(loopSound, LoopSoundVolume(), true);
+}
+
+void ObstacleScript::StopLoopSound() {
+  if (!loopVoice_) return;
+  eng::services().audio->stop(loopVoice_);
+  loopVoice_ = eng::VoiceId{};
+}
+
+float ObstacleScript::LoopSoundVolume() const {
+  // Only the player hears: without its runner there is no one near.
+  const PersScript* player = PersScript::playerPersScript.get();
+  if (!player) return 0.0f;
+  return GameSounds::LoopVolume(eng::distance(object()->position(), player->object()->position()));
 }
 
 void ObstacleScript::StartAnimation(eng::ClipPlayer* anim) {
@@ -78,6 +106,7 @@ void ObstacleScript::StopAnimation() {
   for (const eng::Ref<eng::ClipPlayer>& a : animations)
     if (a) stop(a.get());
   if (eng::ClipPlayer* a = animation.get()) stop(a);
+  StopLoopSound();
 }
 
 float ObstacleScript::animationTime() const {
@@ -157,4 +186,5 @@ void ObstacleScript::fields(eng::FieldVisitor& v) {
   v.field("chainSaw", chainSaw);
   v.field("rakerScript", rakerScript);
   v.field("mayActivate", mayActivate);
+  v.field("loopSound", loopSound);
 }

@@ -5,13 +5,16 @@
 // unwrapped clip time (ObstacleStateHandler wraps it into one loop), carries
 // the phase flags its clip keys (isClosing, opened, ...) and the runner-facing
 // distances (cut zone, close point, scream stretch), and forwards its clip
-// events to its zone (camera action) and its rake.
+// events to its zone (camera action) and its rake. While it runs it plays
+// its loop sound, louder the nearer the player's runner is.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/data/fields.h"
+#include "engine/platform/audio.h"
 #include "game/cutting/CutterTypes.h"
 
 namespace eng {
@@ -74,6 +77,8 @@ class ObstacleScript : public eng::Component {
   bool chainSaw = false;
   eng::Ref<RakerScript> rakerScript;
   bool mayActivate = true;
+  // The sound looped while the obstacle runs; none when empty.
+  std::string loopSound;
 
   // Seconds into the main clip's state, unwrapped: past the length, or
   // negative before the first loop begins. 0 without a clip.
@@ -98,4 +103,13 @@ class ObstacleScript : public eng::Component {
 
  protected:
   void on_enable() override;
+  void on_disable() override;
+  void on_update() override;
+
+ private:
+  void StartLoopSound();
+  void StopLoopSound();
+  float LoopSoundVolume() const;
+
+  eng::VoiceId loopVoice_;
 };

@@ -22,6 +22,7 @@
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/GameSounds.h"
 
 namespace keys = PlayerPrefsKeys;
 
@@ -95,6 +96,7 @@ void GameManager::ShowGemCount() {
 }
 
 void GameManager::PickUpGem(bool safeValue) {
+  GameSounds::PlayGemSound();
   startGemCount += 1;
   if (safeValue) {
     earnedGemCount += 1;

@@ -736,6 +736,8 @@ class PersScript : public eng::Component {
   void HoldAtClosedObstacle();
   void NearMissBust(float& distanceFactor, float& animationFactor, float& bendFactor);
   eng::Routine NearMissRoutine(bool showUI);
+  // The scene was searched once for path lines.
+  bool pathLinesLooked_ = false;
   void PlaceLegFires();
   void UpdateNearMissBox();
   void ScreamAndCutZones();

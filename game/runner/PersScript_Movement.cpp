@@ -26,6 +26,7 @@
 #include "game/race/PlayerPrefsKeys.h"
 #include "game/race/Prefs.h"
 #include "game/track/ColorScheme.h"
+#include "game/track/PathRendererScript.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = PlayerPrefsKeys;
@@ -435,6 +436,14 @@ void PersScript::RotateRoot(float dt) {
 // The path line takes the runner's distance from here too once it exists.
 void PersScript::ReportPosition() {
   if (PlayersParentScript* roster = playersParentScript) roster->UpdateProgressBar(this);
+  // The scene's path lines, when it has them: the line of this runner's slot ends at it.
+  if (!pathRendererScript && !pathLinesLooked_) {
+    pathLinesLooked_ = true;
+    if (PathRendererScript* lines = world().find_object_of_type<PathRendererScript>()) pathRendererScript = lines->object();
+  }
+  if (eng::Object* o = pathRendererScript.get())
+    if (PathRendererScript* lines = o->get<PathRendererScript>())
+      if (eng::Object* root = Root()) lines->UpdateLine(siblingIndex, overallDistance, root->position());
 }
 
 // ---- Track actions ---------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "game/race/Prefs.h"
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
+#include "game/settings/GameSounds.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = PlayerPrefsKeys;
@@ -574,10 +575,10 @@ bool PersScript::on_named_event(const eng::NamedEvent& e) {
     AllowFallInJump();
   } else if (e.name == "SetJumpBendRatio") {
     SetJumpBendRatio();
-  } else if (e.name == "PlaceLeftFootprint") {
-    PlaceFootprint(true);
-  } else if (e.name == "PlaceRightFootprint") {
-    PlaceFootprint(false);
+  } else if (e.name == "PlaceLeftFootprint" || e.name == "PlaceRightFootprint") {
+    // Bots run the same clips; only the player's own feet are heard.
+    if (isPlayer) GameSounds::PlayFootstepSound();
+    PlaceFootprint(e.name == "PlaceLeftFootprint");
   } else {
     return false;
   }

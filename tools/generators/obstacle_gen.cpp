@@ -777,7 +777,9 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
                 {"endOffset", num(far + kPassedAfterEnd)},
                 // The cut zone: every depth at which the runner's body can touch a blade.
                 {"cutDistance", num(near - runner.radius)},
-                {"nonCutDistance", num(far + runner.radius)}};
+                {"nonCutDistance", num(far + runner.radius)},
+                // Every kind has its own synthesised loop, saw_loop and the like.
+                {"loopSound", kind.file + "_loop"}};
     // A runner held at a closed obstacle waits just in front of it.
     if (kind.closes) script["closeDistance"] = num(-(near - runner.radius - 0.05f));
     extra[static_cast<size_t>(animated)].push_back(

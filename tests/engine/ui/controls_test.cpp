@@ -295,7 +295,8 @@ TEST(UiFields, AuthoredDataIsListedUnderTheNamesScenesUse) {
     return all;
   };
   EXPECT_EQ(field_names<RectTransform>(), (Names{"anchor_min", "anchor_max", "pivot", "anchored_position", "size_delta"}));
-  EXPECT_EQ(field_names<Canvas>(), (Names{"reference_resolution", "match_width_or_height", "scale_with_screen", "sort_order"}));
+  EXPECT_EQ(field_names<Canvas>(), (Names{"reference_resolution", "match_width_or_height", "scale_with_screen", "sort_order",
+                                          "render_mode"}));
   EXPECT_EQ(field_names<Image>(), (Names{"color", "raycast_target", "sprite"}));
   EXPECT_EQ(field_names<Text>(), (Names{"color", "raycast_target", "text", "font", "font_size", "alignment"}));
   EXPECT_EQ(field_names<Button>(), selectable);
