@@ -237,8 +237,10 @@ Object* ui_hit_test(World& world, vec2 pixels) {
     std::vector<int> order;
   };
   std::vector<Entry> canvases;
+  // World-space canvases (labels over runners) live in world units, not screen pixels: the pointer
+  // never lands on them.
   for (Canvas* c : world.find_objects_of_type<Canvas>())
-    if (c->is_active_and_enabled()) canvases.push_back({c, hierarchy_order(c->object())});
+    if (c->is_active_and_enabled() && !c->world_space()) canvases.push_back({c, hierarchy_order(c->object())});
   std::sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
     if (a.canvas->sort_order != b.canvas->sort_order) return a.canvas->sort_order > b.canvas->sort_order;
     return a.order > b.order;

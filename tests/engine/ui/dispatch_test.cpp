@@ -100,6 +100,22 @@ TEST_F(Dispatch, TheTopmostElementTakesThePointer) {
   EXPECT_EQ(other_canvas, 2);
 }
 
+TEST_F(Dispatch, AWorldSpaceCanvasNeverTakesThePointer) {
+  int under = 0, label = 0;
+  button("Under", {0, 0}, {400, 400}, &under);
+  // A label in world units over a runner: its rectangle numbers are not screen pixels, so a tap
+  // at the same numbers must pass it by and reach the screen's button.
+  Object* world_label = w.create_object("Label");
+  world_label->add<RectTransform>();
+  auto* label_canvas = world_label->add<Canvas>();
+  label_canvas->render_mode = CanvasRenderMode::WorldSpace;
+  label_canvas->sort_order = 10;
+  button("Tag", {0, 0}, {4000, 4000}, &label, world_label);
+  tap(px(10, 10));
+  EXPECT_EQ(label, 0);
+  EXPECT_EQ(under, 1);
+}
+
 TEST_F(Dispatch, AHitOnAChildGoesToTheNearestControlAbove) {
   int clicks = 0;
   Button* b = button("Button", {0, 0}, {300, 100}, &clicks);
