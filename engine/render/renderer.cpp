@@ -224,6 +224,9 @@ struct FrameRenderer::Gl {
   void draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass, TextureCache& textures,
                       RenderStats& stats, bool transparent, bool sky);
 
+  // Where the mesh stands in the world.
+  static vec4 d_origin(const MeshDraw& d) { return d.model[3]; }
+
   void set_material(ShaderProgram& p, const MeshDraw& d, TextureCache& textures) {
     const Material& m = *d.material;
     switch (d.kind) {
@@ -241,10 +244,13 @@ struct FrameRenderer::Gl {
         set(p, "u_color_main", main);
         set(p, "u_mid_color", mid);
         set(p, "u_highlight_color", m.has_color("_SpecColor") ? m.get_color("_SpecColor") : Color::clear());
+        // "_LightPosVector" with w = 1 is a light point the game moves around the player (the light
+        // comes from it towards the mesh); with w = 0 it is a direction.
         vec3 towards = light_towards;
         if (m.has_vector("_LightPosVector")) {
-          const vec3 v = vec3(m.get_vector("_LightPosVector"));
-          if (glm::length(v) > 1e-6f) towards = glm::normalize(v);
+          const vec4 v = m.get_vector("_LightPosVector");
+          const vec3 to_light = v.w > 0.5f ? vec3(v) - vec3(d_origin(d)) : vec3(v);
+          if (glm::length(to_light) > 1e-6f) towards = glm::normalize(to_light);
         }
         set(p, "u_light_direction", towards);
         set(p, "u_light_color", light_color);

@@ -4,6 +4,7 @@
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/render/camera.h"
+#include "game/runner/PersScript.h"
 
 namespace {
 
@@ -23,6 +24,15 @@ void LightPositionSetter::on_start() {
 }
 
 void LightPositionSetter::on_update() {
+  if (followPlayer && !PlayerTransform)
+    if (PersScript* p = PersScript::playerPersScript.get()) {
+      PlayerTransform = p->Root();
+      Skin = p->fill_SMR;
+      LeftHand = p->left_Hand_SMR;
+      RightHand = p->right_Hand_SMR;
+      LeftLeg = p->left_Leg_SMR;
+      RightLeg = p->right_Leg_SMR;
+    }
   eng::Object* player = PlayerTransform;
   eng::Object* camera = CameraTransform;
   if (player) {
@@ -44,4 +54,5 @@ void LightPositionSetter::fields(eng::FieldVisitor& v) {
   v.field("RightHand", RightHand);
   v.field("LeftLeg", LeftLeg);
   v.field("RightLeg", RightLeg);
+  v.field("followPlayer", followPlayer);
 }

@@ -24,6 +24,9 @@ class LightPositionSetter : public eng::Component {
   eng::Ref<eng::Renderer> RightHand;
   eng::Ref<eng::Renderer> LeftLeg;
   eng::Ref<eng::Renderer> RightLeg;
+  // Take the player's runner (its root and body renderers) when the fields above are empty: the
+  // roster makes the runners after the scene is built.
+  bool followPlayer = false;
 
   void fields(eng::FieldVisitor& v) override;
 

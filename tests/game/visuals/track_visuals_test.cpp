@@ -354,6 +354,32 @@ TEST_F(Visuals, LightPointSitsBeyondThePlayerAndReachesTheSharedBodyMaterials) {
   EXPECT_EQ(skin->shared_material(0), body.get()) << "no per-renderer copy";
 }
 
+TEST_F(Visuals, ALightPointFollowingThePlayerTakesTheRunnerOnceItExists) {
+  eng::Object* camera = w.create_object("Main Camera");
+  camera->set_tag("MainCamera");
+  camera->add<eng::Camera>();
+  auto* setter = w.create_object("Light Point")->add<LightPositionSetter>();
+  setter->followPlayer = true;
+  Frames(1);
+  EXPECT_FALSE(setter->PlayerTransform) << "no runner yet";
+
+  eng::Object* root = w.create_object("Runner");
+  root->set_position({0.0f, 0.0f, 10.0f});
+  eng::Object* body = w.create_object("Pers", root);
+  body->set_active(false);
+  auto* pers = body->add<PersScript>();
+  auto skin = std::make_shared<eng::Material>("body", "runner");
+  auto* fill = w.create_object("fill", body)->add<eng::MeshRenderer>();
+  fill->set_shared_material(0, skin);
+  pers->fill_SMR = fill;
+  PersScript::playerPersScript = pers;
+  Frames(1);
+  EXPECT_EQ(setter->PlayerTransform.get(), root);
+  EXPECT_EQ(setter->Skin.get(), fill);
+  EXPECT_EQ(skin->get_vector("_LightPosVector"), eng::vec4(setter->object()->position(), 1.0f));
+  PersScript::playerPersScript = nullptr;
+}
+
 TEST_F(Visuals, LabelsTurnTowardsTheCamera) {
   eng::Object* camera = w.create_object("Main Camera");
   camera->set_tag("MainCamera");
