@@ -8,6 +8,16 @@
 #include "game/runner/PersScript.h"
 
 void TrackGFXCreator::on_physics_step() {
+  if (followPlayer) {
+    PersScript* player = PersScript::playerPersScript.get();
+    if (!player || !player->splineFollower || !player->splineFollower->spline || player->trackLength <= 0.0f) return;
+    persScript = player;
+    if (player->thisTrackIndex != followedTrackIndex_) {
+      followedTrackIndex_ = player->thisTrackIndex;
+      if (eng::SplineFollower* follower = splineFollower) follower->spline = player->splineFollower->spline;
+      firstUpdate = true;
+    }
+  }
   if (firstUpdate) {
     firstUpdate = false;
     SetUp();
@@ -57,4 +67,5 @@ void TrackGFXCreator::fields(eng::FieldVisitor& v) {
   v.field("fadeLine", fadeLine);
   v.field("persScript", persScript);
   v.field("maxVisibleDistance", maxVisibleDistance);
+  v.field("followPlayer", followPlayer);
 }

@@ -35,6 +35,9 @@ class TrackGFXCreator : public eng::Component {
   float minVisibleRatio = 0.0f;
   eng::Gradient gradient;
   bool firstUpdate = true;
+  // Follow the player's runner from segment to segment: take it once the roster made it, and lay
+  // the line out again on each segment it enters.
+  bool followPlayer = false;
 
   void fields(eng::FieldVisitor& v) override;
 
@@ -44,4 +47,6 @@ class TrackGFXCreator : public eng::Component {
  private:
   void SetUp();
   void Fade();
+  // The segment the line was last laid out on, while following the player.
+  int followedTrackIndex_ = -1;
 };

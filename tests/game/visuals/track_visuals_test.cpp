@@ -234,6 +234,34 @@ TEST_F(GuideLine, WithoutRewriteAnEmptyLineIsStillLaidOut) {
   EXPECT_EQ(line->position_count(), 5u);
 }
 
+TEST_F(GuideLine, FollowingThePlayerItIsLaidOutAgainOnEachSegmentTheRunnerEnters) {
+  guide->persScript = nullptr;
+  guide->followPlayer = true;
+  guide->object()->set_active(true);
+  Frames(1);
+  EXPECT_EQ(line->position_count(), 0u) << "no runner yet";
+
+  PersScript* player = Runner(100.0f, 0.0f);
+  player->splineFollower = player->object()->add<eng::SplineFollower>();
+  player->splineFollower->spline = StraightSpline("First", {0.0f, 0.0f, 0.0f}, 100.0f);
+  player->thisTrackIndex = 0;
+  PersScript::playerPersScript = player;
+  Frames(1);
+  EXPECT_EQ(guide->persScript.get(), player);
+  ASSERT_EQ(line->position_count(), 5u);
+  ExpectNear(line->positions.back(), {0.0f, 0.0f, 100.0f});
+
+  player->splineFollower->spline = StraightSpline("Second", {0.0f, 0.0f, 100.0f}, 40.0f);
+  player->trackLength = 40.0f;
+  player->thisTrackIndex = 1;
+  Frames(1);
+  ASSERT_EQ(line->position_count(), 5u);
+  ExpectNear(line->positions.front(), {0.0f, 0.0f, 100.0f});
+  ExpectNear(line->positions.back(), {0.0f, 0.0f, 140.0f});
+  EXPECT_NEAR(guide->maxVisibleRatio, 30.0f / 40.0f, kTolerance);
+  PersScript::playerPersScript = nullptr;
+}
+
 // Two segments, 10 and 5 long, one after the other along +Z; points every 2 units; two lines one
 // unit either side of the track.
 struct PathLines : Visuals {
