@@ -2,70 +2,22 @@
 // a skinning bake of each runner's body, as the cutting code will ask for.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <vector>
 
-#include "engine/core/clock.h"
-#include "engine/core/world.h"
+#include "bench/bench_race.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/skinned_mesh_renderer.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/services.h"
-#include "engine/store/store.h"
-#include "game/race/GameManager.h"
-#include "game/race/GameSetup.h"
-#include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
-#include "game/track/TrackParentScript.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct Race {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  GameContent content{w};
-  std::vector<PersScript*> runners;
-
-  bool start() {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    std::vector<std::string> errors;
-    if (!content.Load(DefaultContentDir(), &errors)) return false;
-    w.boot(0);
-    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) frame();
-    for (int i = 0; i < 60; ++i) {
-      frame();
-      if (auto* t = TrackParentScript::trackParentScript.get(); t && t->trackIsReady) break;
-    }
-    GameManager* race = GameManager::gameManager.get();
-    if (!race) return false;
-    // Everyone runs: the frames measured are race frames, not a waiting start.
-    race->gameStarted = true;
-    for (PersScript* p : w.find_objects_of_type<PersScript>(true)) {
-      p->StartGame(true, 1e6f);
-      p->TouchDown();
-      runners.push_back(p);
-    }
-    frame();
-    return !runners.empty();
-  }
-  void frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-  }
-  ~Race() {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-};
+// Everyone runs all the time (the bots never stop): the frames measured are race frames, not a
+// waiting start.
+constexpr int kLevel = 1;
 
 void BM_RaceFramePerRunner(benchmark::State& state) {
-  Race race;
-  if (!race.start()) {
+  bench::BenchRace race;
+  if (!race.start(kLevel, "NonStop,NonStop", 1)) {
     state.SkipWithError("the game scene did not start");
     return;
   }

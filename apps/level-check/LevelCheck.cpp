@@ -244,10 +244,7 @@ class Checker {
   // record, or whose windows lie outside its loop, is a problem.
   Json Obstacles(const std::string& file, CameraSetterManager& manager) {
     bool ready = false;
-    std::vector<ObstacleStateHandler*> handlers = ObstacleStateHandler::Collect(manager, ready);
-    std::stable_sort(handlers.begin(), handlers.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
-      return a->StartDistance < b->StartDistance;
-    });
+    const std::vector<ObstacleStateHandler*> handlers = ObstacleStateHandler::Collect(manager, ready);
     Json list = Json::array();
     for (size_t i = 0; i < handlers.size(); ++i) {
       ObstacleStateHandler* h = handlers[i];

@@ -67,6 +67,9 @@ std::vector<ObstacleStateHandler*> ObstacleStateHandler::Collect(const CameraSet
     if (!h->IsInitialized) ready = false;
     out.push_back(h);
   }
+  std::stable_sort(out.begin(), out.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+    return a->StartDistance < b->StartDistance;
+  });
   return out;
 }
 

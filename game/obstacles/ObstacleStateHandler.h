@@ -87,9 +87,9 @@ class ObstacleStateHandler : public eng::Component {
   // sign(depth) × distance from the anchor to that point.
   static float SignedOffset(const eng::Object& anchor, const eng::Object& marker);
 
-  // The configured handlers among the manager's zones, for the runners'
-  // obstacle lists. `ready` is false while any of them is not initialised
-  // yet (the caller tries again next frame). Not sorted.
+  // The configured handlers among the manager's zones, in track order (by
+  // StartDistance), for the runners' obstacle lists. `ready` is false while
+  // any of them is not initialised yet (the caller tries again next frame).
   static std::vector<ObstacleStateHandler*> Collect(const CameraSetterManager& manager,
                                                     bool& ready);
 

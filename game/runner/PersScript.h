@@ -730,6 +730,10 @@ class PersScript : public eng::Component {
   eng::Routine TouchRoutine(float delay, bool down);
 
   // Obstacle awareness.
+  // The camera-preset manager, taken from its static when the runner has none yet.
+  CameraSetterManager* Zones();
+  // The level's track has its final layout (obstacle distances are known from then on).
+  bool TrackLaidOut() const;
   void UpdateScreamFace();
   void ObstacleBendChange();
   void MoveToNextObstacle();

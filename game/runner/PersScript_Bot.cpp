@@ -27,7 +27,6 @@
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
 #include "game/runner/PersScript.h"
-#include "game/track/TrackParentScript.h"
 
 namespace {
 
@@ -43,12 +42,6 @@ constexpr float kDefaultJumpErrorProbability = 0.3f;
 bool BotRaceRunning() {
   const GameManager* race = GameManager::gameManager.get();
   return !race || (race->gameStarted && race->is_active_and_enabled());
-}
-
-bool TrackLaidOut(const PersScript& p) {
-  const TrackParentScript* track = p.trackParentScript.get();
-  if (!track) track = TrackParentScript::trackParentScript.get();
-  return track && track->isUpdated;
 }
 
 // The last entry whose band holds the bot's lead over the player gives the
@@ -166,17 +159,13 @@ void PersScript::RecalculateBotPosition() {
 }
 
 bool PersScript::CollectBotObstacles() {
-  if (!cameraSetterManager) cameraSetterManager = CameraSetterManager::cameraSetterManager;
   std::vector<ObstacleStateHandler*> found;
-  if (const CameraSetterManager* zones = cameraSetterManager.get()) {
+  if (const CameraSetterManager* zones = Zones()) {
     bool ready = false;
     found = ObstacleStateHandler::Collect(*zones, ready);
     // Distances are known only once every handler has initialised.
     if (!ready) return false;
   }
-  std::stable_sort(found.begin(), found.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
-    return a->StartDistance < b->StartDistance;
-  });
   Obstacles.assign(found.begin(), found.end());
   botObstaclesCollected_ = true;
 
@@ -204,7 +193,7 @@ void PersScript::ProcessBotLogic() {
       TouchDown();
     return;
   }
-  if (!TrackLaidOut(*this)) return;
+  if (!TrackLaidOut()) return;
 
   const float dt = world().time().delta_time();
   eng::Random& random = eng::shared_random();

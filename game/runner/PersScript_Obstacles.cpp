@@ -17,23 +17,19 @@
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 
-namespace {
-
-CameraSetterManager* Zones(PersScript& p) {
-  if (!p.cameraSetterManager) p.cameraSetterManager = CameraSetterManager::cameraSetterManager;
-  return p.cameraSetterManager.get();
+CameraSetterManager* PersScript::Zones() {
+  if (!cameraSetterManager) cameraSetterManager = CameraSetterManager::cameraSetterManager;
+  return cameraSetterManager.get();
 }
 
-bool TrackLaidOut(const PersScript& p) {
-  const TrackParentScript* track = p.trackParentScript.get();
+bool PersScript::TrackLaidOut() const {
+  const TrackParentScript* track = trackParentScript.get();
   if (!track) track = TrackParentScript::trackParentScript.get();
   return track && track->isUpdated;
 }
 
-}  // namespace
-
 void PersScript::GetNextObstacle() {
-  CameraSetterManager* zones = Zones(*this);
+  CameraSetterManager* zones = Zones();
   if (!zones || thisObstacleIndex < 0 ||
       static_cast<size_t>(thisObstacleIndex) >= std::min(zones->obstaclesScripts.size(), zones->obstaclesDistances.size())) {
     thisObstacleScript = nullptr;
@@ -50,7 +46,7 @@ void PersScript::GetNextObstacle() {
 }
 
 void PersScript::RecalculateNextObstacle() {
-  const CameraSetterManager* zones = Zones(*this);
+  const CameraSetterManager* zones = Zones();
   if (!zones) return;
   const std::vector<float>& d = zones->obstaclesDistances;
   const auto it = std::find_if(d.begin(), d.end(), [this](float x) { return !(x < overallDistance); });
@@ -99,7 +95,7 @@ void PersScript::ObstacleBendChange() {
 }
 
 void PersScript::MoveToNextObstacle() {
-  const CameraSetterManager* zones = Zones(*this);
+  const CameraSetterManager* zones = Zones();
   if (!zones || overallDistance <= endObstacleDistance) return;
   const int count = static_cast<int>(zones->obstaclesScripts.size());
   // Past the last obstacle the cursor stays one past the end.
@@ -137,16 +133,13 @@ void PersScript::ScreamAndCutZones() {
 }
 
 void PersScript::UpdateObstacles() {
-  if (!TrackLaidOut(*this)) return;
+  if (!TrackLaidOut()) return;
   if (Obstacles.empty()) {
-    const CameraSetterManager* zones = Zones(*this);
+    const CameraSetterManager* zones = Zones();
     if (!zones) return;
     bool ready = false;
     std::vector<ObstacleStateHandler*> found = ObstacleStateHandler::Collect(*zones, ready);
     if (!ready) return;
-    std::stable_sort(found.begin(), found.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
-      return a->StartDistance < b->StartDistance;
-    });
     for (ObstacleStateHandler* h : found) Obstacles.emplace_back(h);
     currentObstacleIndex = 0;
     if (Obstacles.empty()) return;

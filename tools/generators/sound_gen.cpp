@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/platform/audio_files.h"
-#include "gen_io.h"
+#include "tools/generators/gen_io.h"
 
 namespace {
 
