@@ -40,6 +40,7 @@ class CameraSetterManager;
 class CheckPointGenerator;
 class ColorScheme;
 class CutterTarget;
+class CutterTrigger;
 class FaceManager;
 class GameManager;
 class IKHandsFREE;
@@ -409,6 +410,72 @@ class PersScript : public eng::Component {
   float jumpTime = 0.0f;
   float jumpHeight = 0.0f;
   float halfSpeed = 0.0f;
+  // Injured speeds and their animation factors (template values).
+  float halfAnimationK = 1.0f;
+  float dizzyBaseSpeed = 0.0f;
+  float dizzyAnimationK = 0.0f;
+  float dizzySwimSpeed = 0.0f;
+  // A hit from behind: speed = hitCurve(injuredTimer / hitTime) * hitMaxSpeed.
+  float hitMaxSpeed = 0.0f;
+  float hitTime = 1.0f;
+  eng::Curve hitCurve;
+  // The small body hop (crawl start, uncrawl) along jumpCurve.
+  eng::Curve jumpCurve;
+  float crowlJumpHeight = 0.0f;
+  float crowlJumpTime = 0.0f;
+  float uncrowlJumpHeight = 0.0f;
+  float uncrowlJumpTime = 0.0f;
+  // Hammer: one scale per spine bone, and the thighs'.
+  std::vector<eng::vec3> hummeredBodyScales;
+  eng::vec3 legsHummeredScale{1.0f};
+  // Needles: extra bend per spine bone, and the effects stuck in the body.
+  std::vector<float> needledAddBendAngles;
+  float timeToEmpty = 0.0f;
+  std::vector<eng::Ref<eng::Object>> needledPSs;
+  std::vector<eng::Ref<eng::Object>> workingNeedledPSs;
+  std::vector<eng::quat> needledPSRotations;
+  int thisNeedledPSIndex = 0;
+  bool parentArrow = false;
+  std::vector<eng::Ref<eng::Object>> parentedArrows;
+  // Ragdoll push: checks of the root body before the runner gets up.
+  int unpushAttempts = 0;
+  std::vector<eng::Ref<eng::Component>> bonesToHit;
+  eng::Ref<eng::Object> standUpPivotBone;
+  // Cuts planned by triggers that met a runner already being cut, with
+  // their remaining delays (parallel lists).
+  std::vector<eng::Ref<CutterTrigger>> plannedCutterTriggers;
+  std::vector<float> plannedCutsDelays;
+  // Triggers that have cut (or are cutting) this runner, and the triggers
+  // allowed to cut it while it is injured.
+  std::vector<eng::Ref<CutterTrigger>> alreadyCuttedBy;
+  std::vector<eng::Ref<CutterTrigger>> canBeCuttedBy;
+  // The lane's blade that finishes a grinder.
+  eng::Ref<eng::Object> grinderCutter;
+  eng::RoutineHandle hapticCoroutine;
+  eng::RoutineHandle injuredCoroutine;
+  eng::RoutineHandle maskRegenCoroutine;
+  // The last safety check allowed healing; set at every injury.
+  bool canRegenerate = false;
+  bool regenerationB = false;
+  // Skips checkpoint logic while needled.
+  bool ignoreCheckPoint = false;
+  bool stopToGrindB = false;
+  // The two regeneration clip players (spine bones 1 and 0).
+  eng::Ref<eng::Component> upperBodyRegenerationAnim;
+  eng::Ref<eng::Component> lowerBodyRegenerationAnim;
+  // A forced direction for the blade splash; zero means none.
+  eng::vec3 bladePSDirection{0.0f};
+  // The bone nearest above the last cut.
+  eng::Ref<eng::Object> cuttedBone;
+  // Template of the wound mask's carrier (its first child is the plane).
+  eng::Ref<eng::Object> MaskObjectPrefab;
+  float monkeyBarAnimSpeed = 1.0f;
+  // Effect holders and the templates of the marks injuries leave.
+  eng::Ref<eng::Object> dripHolder;
+  eng::Ref<eng::Object> dripPS;
+  eng::Ref<eng::Object> hammerMarkPrefab;
+  eng::Ref<eng::Object> splashSpritePrefab;
+  eng::Ref<eng::Object> projectorPrefab;
 
   // ---- Traversal and holding modes ------------------------------------------
   bool ropedB = false;
@@ -661,13 +728,67 @@ class PersScript : public eng::Component {
 
   // ---- Injuries and regeneration (PersScript_Injuries.cpp,
   // PersScript_Regeneration.cpp) ---------------------------------------------
+  // Common entry to the injured state.
+  void MakeInjured();
+  void Crowl(bool makeJump) { Crowl(0.0f, makeJump, true); }
+  void Crowl(bool makeJump, bool makeInjured) { Crowl(0.0f, makeJump, makeInjured); }
+  void Crowl(float delay, bool makeJump, bool makeInjured);
+  // Animation event at the end of a hit.
+  void CrowlAfterHit();
+  void Hit(float newTargetSpeed, eng::Collider* obstacleCollider);
+  void FrontalHit(eng::Collider* obstacleCollider);
+  void Dizzy(bool hideFace);
+  void Half();
+  void HangedInjury(const eng::vec3& injuryPoint);
+  void StartDrip(const eng::vec3& dripPoint);
+  void Hummered(eng::Object* hummersTr, eng::Collider* hummerCollider);
+  void Pushed(const eng::vec3& pushImpulse, eng::Collider* obstacleCollider, float unpushDelay,
+              bool leaveSplatOnBlade);
+  void Roll(float newSmashTime);
+  void Mixer();
+  void StopMixer();
+  void StopToGrind(eng::Object* bladeTransform);
+  void ForceGrinderCut();
+  void PlanCut(CutterTrigger* cutterTrigger, float delay);
+  void ShootDephtStart();
+  void StartGrinderHaptic();
+  void StopGrinderHaptic();
+  void HitHaptic();
+  void SliceHaptic();
+  void SawHaptic();
+  void PlaySliceSound();
+  void PlaySquashSound();
+  void PlayHitSound();
+  void SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent, const eng::vec3& localDrag);
+  void SetCuttedTrail(const eng::vec3& newPos, bool parentToBone);
+  void CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr, eng::Collider* cutterCollider,
+                           bool leaveSplatOnBlade, eng::Object* newProjectorParent);
+  void InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr, eng::Collider* cutterCollider);
+  // A needle's contact (entering and leaving) at point p.
+  void NeedleHit(eng::Collider* needle, const eng::vec3& p);
+  // Restores the foot bones' scale before a cut snapshots the body.
+  void FootsSizeToOne();
+  void SwitchRagdollOn();
+  void SwitchRagdollOff();
+  void ThrowAccessoriesEOF();
+
+  // Regeneration and revive.
   void Regenerate();
+  void StartMaskRegeneration();
+  void EndRevive();
+  void EndReviveDelayed(float delay);
+  void KipUpDelayed(float delay);
+  void ReviveStopDelayed(float delay);
+  void StartCheckPointRegeneration();
   void EndCuttedTrail();
 
   // Shoes: shown on a runner that wears them, taken off (and later thrown)
   // by injuries; the roster puts them on with the runner's colour.
   void SwitchShoesOn();
   void SwitchShoesOff(bool throwShoes = true);
+  void SwitchShoesOff(bool throwShoes, float shoesVelocity);
+  void SwitchShoesOff(bool throwShoes, const eng::vec3& shoesImpulse);
+  void ThrowShoesInAir();
   void SetShoesOnStart(const std::shared_ptr<eng::Material>& material);
 
   // ---- Traversal modes (PersScript_Traversal.cpp) ----------------------------

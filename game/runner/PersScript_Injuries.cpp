@@ -47,3 +47,43 @@ void PersScript::SetShoesOnStart(const std::shared_ptr<eng::Material>& material)
     if (eng::Object* o = shoe)
       for (eng::Renderer* r : o->get_all_in_children<eng::Renderer>(true)) r->set_shared_material(0, material);
 }
+
+// ---- Injury operations (bodies to come) ------------------------------------
+void PersScript::MakeInjured() {}
+void PersScript::Crowl(float, bool, bool) {}
+void PersScript::CrowlAfterHit() {}
+void PersScript::Hit(float, eng::Collider*) {}
+void PersScript::FrontalHit(eng::Collider*) {}
+void PersScript::Dizzy(bool) {}
+void PersScript::Half() {}
+void PersScript::HangedInjury(const eng::vec3&) {}
+void PersScript::StartDrip(const eng::vec3&) {}
+void PersScript::Hummered(eng::Object*, eng::Collider*) {}
+void PersScript::Pushed(const eng::vec3&, eng::Collider*, float, bool) {}
+void PersScript::Roll(float) {}
+void PersScript::Mixer() {}
+void PersScript::StopMixer() {}
+void PersScript::StopToGrind(eng::Object*) {}
+void PersScript::ForceGrinderCut() {}
+void PersScript::PlanCut(CutterTrigger*, float) {}
+void PersScript::ShootDephtStart() {}
+void PersScript::StartGrinderHaptic() {}
+void PersScript::StopGrinderHaptic() {}
+void PersScript::HitHaptic() {}
+void PersScript::SliceHaptic() {}
+void PersScript::SawHaptic() {}
+void PersScript::PlaySliceSound() {}
+void PersScript::PlaySquashSound() {}
+void PersScript::PlayHitSound() {}
+void PersScript::SetStunnedStars(const eng::vec3&, eng::Object*, const eng::vec3&) {}
+void PersScript::SetCuttedTrail(const eng::vec3&, bool) {}
+void PersScript::CreateSplatsOnBlade(const eng::vec3&, eng::Object*, eng::Collider*, bool, eng::Object*) {}
+void PersScript::InstantiateSplatSimple(const eng::vec3&, eng::Object*, eng::Collider*) {}
+void PersScript::NeedleHit(eng::Collider*, const eng::vec3&) {}
+void PersScript::FootsSizeToOne() {}
+void PersScript::SwitchRagdollOn() {}
+void PersScript::SwitchRagdollOff() {}
+void PersScript::ThrowAccessoriesEOF() {}
+void PersScript::SwitchShoesOff(bool throwShoes, float) { SwitchShoesOff(throwShoes); }
+void PersScript::SwitchShoesOff(bool throwShoes, const eng::vec3&) { SwitchShoesOff(throwShoes); }
+void PersScript::ThrowShoesInAir() { SwitchShoesOff(true); }

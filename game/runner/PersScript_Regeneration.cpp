@@ -4,3 +4,9 @@
 #include "game/runner/PersScript.h"
 
 void PersScript::Regenerate() {}
+void PersScript::StartMaskRegeneration() {}
+void PersScript::EndRevive() {}
+void PersScript::EndReviveDelayed(float) {}
+void PersScript::KipUpDelayed(float) {}
+void PersScript::ReviveStopDelayed(float) {}
+void PersScript::StartCheckPointRegeneration() {}
