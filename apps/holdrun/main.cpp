@@ -53,6 +53,7 @@ struct Options {
   std::string screenshot;
   std::optional<int> level;
   std::string bots;
+  std::string autoplay;
 };
 
 constexpr int kExitOk = 0;
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG");
   cli.add_option("--level", o.level, "Start with the level counters set to level N")->check(CLI::PositiveNumber);
   cli.add_option("--bots", o.bots, "Force the two bots' profile names: LEFT,RIGHT");
+  cli.add_option("--autoplay", o.autoplay, "Hand the player's runner to the bot driver on this profile");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -132,6 +134,11 @@ int main(int argc, char** argv) {
 
   if (!o.bots.empty() && !SetForcedBotProfiles(o.bots)) {
     print_error("--bots wants LEFT,RIGHT (two profile names), got '" + o.bots + "'");
+    return kExitBadInput;
+  }
+
+  if (!o.autoplay.empty() && !SetAutoplayProfile(o.autoplay)) {
+    print_error("--autoplay wants a profile name (Perfect, Normal, NonStop, ...), got '" + o.autoplay + "'");
     return kExitBadInput;
   }
 

@@ -84,6 +84,16 @@ void GameStatsManager::ChangeDifficulty(bool win) {
 }
 
 void GameStatsManager::ChooseBotsDifficulty(PlayersParentScript* roster) {
+  if (const auto& autoplay = AutoplayProfile(); autoplay && roster && !roster->persScripts.empty()) {
+    // The player's runner keeps being the player's (camera, sounds, results);
+    // only its presses come from the bot driver.
+    if (PersScript* player = roster->persScripts[0].get()) {
+      EBotDifficultyLevel level = EBotDifficultyLevel::Undefined;
+      BotDifficultyLevelFromName(*autoplay, level);
+      player->PlayAsBot = true;
+      player->BotLevel = level;
+    }
+  }
   if (const auto& forced = ForcedBotProfiles()) {
     // SetForcedBotProfiles accepts level names only.
     EBotDifficultyLevel left = EBotDifficultyLevel::Undefined;

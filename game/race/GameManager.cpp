@@ -31,6 +31,7 @@
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
+#include "game/race/GameSetup.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 
@@ -522,10 +523,12 @@ void GameManager::StartGate() {
   if (input.key_down(eng::Key::Space)) PointerOn();
   if (input.key_up(eng::Key::Space)) PointerOff();
 
-  const bool touching = gameStarted || input.pointer_held() || input.key_held(eng::Key::Space);
+  // An autoplayed player touches the start area as soon as the gate lets it.
+  const bool autoplay = AutoplayProfile().has_value();
+  const bool touching = gameStarted || autoplay || input.pointer_held() || input.key_held(eng::Key::Space);
   const bool inStartZone =
-      input.pointer_position().y <= kStartZoneTop * static_cast<float>(input.screen_height());
-  if (!bossLevelAnimationsIsPlaying && touching && pointerOk && inStartZone && !PointerInDevMenu() &&
+      autoplay || input.pointer_position().y <= kStartZoneTop * static_cast<float>(input.screen_height());
+  if (!bossLevelAnimationsIsPlaying && touching && (pointerOk || autoplay) && inStartZone && !PointerInDevMenu() &&
       !levelScrolling) {
     mayStartGame = true;
     if (gameWantsToBeStarted) StartGameWithoutDelay();

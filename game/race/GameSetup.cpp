@@ -88,6 +88,7 @@ namespace {
 constexpr std::pair<int, const char*> kScenes[] = {{0, "loading"}, {1, "game"}, {2, "shop"}};
 
 std::optional<std::pair<std::string, std::string>> g_forced_bots;
+std::optional<std::string> g_autoplay;
 
 }  // namespace
 
@@ -218,6 +219,19 @@ bool SetForcedBotProfiles(const std::string& text) {
 }
 
 const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() { return g_forced_bots; }
+
+bool SetAutoplayProfile(const std::string& text) {
+  if (text.empty()) {
+    g_autoplay.reset();
+    return true;
+  }
+  EBotDifficultyLevel level = EBotDifficultyLevel::Undefined;
+  if (!BotDifficultyLevelFromName(text, level)) return false;
+  g_autoplay = text;
+  return true;
+}
+
+const std::optional<std::string>& AutoplayProfile() { return g_autoplay; }
 
 namespace {
 

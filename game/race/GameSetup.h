@@ -42,5 +42,11 @@ void SetLevelCounters(int level);
 bool SetForcedBotProfiles(const std::string& text);
 const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles();
 
+// "Perfect": the player's runner is driven by the bot driver on that profile
+// (tests, tuning and the balancing tools); it also passes the start gate by
+// itself. Empty text clears it. False for a name that is no profile level.
+bool SetAutoplayProfile(const std::string& text);
+const std::optional<std::string>& AutoplayProfile();
+
 // A "state" line with every runner's progress.
 void TraceState();
