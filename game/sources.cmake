@@ -52,7 +52,18 @@ holdrun_module(holdrun_game
     obstacles/ObstacleStateHandler.cpp
     obstacles/AnimationListener.cpp
     obstacles/WaveGenerator.cpp
+    obstacles/HummerScript.cpp
+    obstacles/PusherScript.cpp
     cutting/CutterTrigger.cpp
+    cutting/CutterPlane.cpp
+    cutting/CutterMesh.cpp
+    cutting/MeshCut.cpp
+    cutting/CutterTarget.cpp
+    cutting/CutWorker.cpp
+    cutting/Cutter.cpp
+    cutting/BladeController.cpp
+    cutting/MaskCutterController.cpp
+    cutting/CuttedTrailScript.cpp
     runner/NearMissScript.cpp
     runner/ObstacleDetector.cpp
     runner/PersScript_Setup.cpp
@@ -61,6 +72,8 @@ holdrun_module(holdrun_game
     runner/PersScript_Bot.cpp
     runner/PersScript_Injuries.cpp
     runner/PersScript_Regeneration.cpp
+    runner/PersScript_Ragdoll.cpp
+    runner/PersScript_InjuryPose.cpp
     runner/PersScript_Traversal.cpp
     runner/PersScript_Holding.cpp
     runner/PersScript_Finish.cpp

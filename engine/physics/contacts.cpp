@@ -118,6 +118,7 @@ void PhysicsWorld::Impl::find_and_deliver_contacts() {
       ColliderEntry* a = e->id < d->id ? e.get() : d;
       ColliderEntry* b = a == e.get() ? d : e.get();
       if (!owner.layers_collide(a->collider->object()->layer(), b->collider->object()->layer())) continue;
+      if (a->body && b->body && a->body->group > 0 && a->body->group == b->body->group) continue;
       const bool trigger = a->collider->is_trigger || b->collider->is_trigger;
       if (!trigger) {
         const bool dynamic = (a->body && !a->body->kinematic) || (b->body && !b->body->kinematic);

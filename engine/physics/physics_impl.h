@@ -21,6 +21,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -79,6 +80,22 @@ struct BodyEntry {
   quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool written = false;
   vec3 gravity{0.0f};
+  int group = 0;
+  // A dynamic body's centre of mass in its object's frame (unscaled), where the Bullet body sits:
+  // the middle of its shapes, fixed when the body is built. Zero for kinematic bodies.
+  vec3 com{0.0f};
+};
+
+// A joint's constraint, rebuilt whenever one of its bodies is (the constraint points at them).
+struct JointEntry {
+  Joint* joint = nullptr;  // valid while the entry exists
+  uint64_t id = 0;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  const btRigidBody* a = nullptr;  // the connected body (null: the world)
+  const btRigidBody* b = nullptr;  // the joint's own body
+  // The limits it was built with, so edits reach it.
+  JointKind kind = JointKind::Cone;
+  vec3 lower{0.0f}, upper{0.0f};
 };
 
 // A touching pair, keyed by the colliders' creation ids (lower first).
@@ -125,6 +142,7 @@ struct PhysicsWorld::Impl {
   std::map<uint64_t, std::unique_ptr<ColliderEntry>> colliders;
   std::map<uint64_t, std::unique_ptr<BodyEntry>> bodies;
   std::map<PairKey, PairState> pairs;
+  std::map<uint64_t, std::unique_ptr<JointEntry>> joints;
 
   ColliderEntry* entry(const Collider* c);
   BodyEntry* entry(const Rigidbody* rb);
@@ -142,6 +160,11 @@ struct PhysicsWorld::Impl {
   void sync_body(BodyEntry& b, float dt);
   void rebuild_body(BodyEntry& b);
   void write_back();
+  // Joints (after the bodies are up to date): built, rebuilt or taken out.
+  void sync_joints();
+  void drop_constraint(JointEntry& j);
+  // Takes out every constraint on a Bullet body about to go away.
+  void detach_joints(const btRigidBody* body);
 
   // Contacts (contacts.cpp).
   void find_and_deliver_contacts();

@@ -29,6 +29,23 @@ float damping_for(float drag, float dt) {
   return 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
 }
 
+// The volume-weighted middle of the shapes' boxes, in the body's frame: where a dynamic body's
+// mass is centred (a cut piece's mesh sits far from its object's origin).
+vec3 centre_of_shapes(const std::vector<std::pair<ColliderEntry*, std::shared_ptr<BuiltShape>>>& parts,
+                      const std::vector<btTransform>& poses) {
+  vec3 sum(0.0f);
+  float total = 0.0f;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    btVector3 lo, hi;
+    parts[i].second->shape->getAabb(poses[i], lo, hi);
+    const vec3 size = from_bt(hi - lo);
+    const float volume = std::max(size.x * size.y * size.z, 1e-9f);
+    sum += from_bt((lo + hi) * btScalar(0.5)) * volume;
+    total += volume;
+  }
+  return total > 0.0f ? sum / total : vec3(0.0f);
+}
+
 int depth_of(const Object* o) {
   int d = 0;
   for (o = o->parent(); o; o = o->parent()) ++d;
@@ -41,8 +58,13 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
   const bool groups = (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
                       (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
   if (!groups) return false;
-  const int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex();
-  const int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex();
+  const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  // Bodies of one collision group (a ragdoll) pass through each other.
+  const int g0 = o0->getUserIndex2(), g1 = o1->getUserIndex2();
+  if (g0 > 0 && g0 == g1) return false;
+  const int a = o0->getUserIndex();
+  const int b = o1->getUserIndex();
   if (a < 0 || a > 31 || b < 0 || b > 31) return true;
   return ((*matrix)[a] >> b & 1u) != 0;
 }
@@ -63,6 +85,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 
 PhysicsWorld::Impl::~Impl() {
   pairs.clear();
+  while (!joints.empty()) {
+    JointEntry& j = *joints.begin()->second;
+    drop_constraint(j);
+    if (j.joint) j.joint->physics_ = nullptr;
+    joints.erase(joints.begin());
+  }
   while (!colliders.empty()) drop_collider(*colliders.begin()->second);
   while (!bodies.empty()) drop_body(*bodies.begin()->second);
 }
@@ -163,6 +191,36 @@ void PhysicsWorld::remove(Rigidbody* rb) {
   rb->physics_ = nullptr;
 }
 
+void PhysicsWorld::add(Joint* j) {
+  if (!j || j->physics_ == this) return;
+  j->physics_ = this;
+  auto e = std::make_unique<JointEntry>();
+  e->joint = j;
+  e->id = j->id();
+  impl_->joints[e->id] = std::move(e);
+}
+
+void PhysicsWorld::remove(Joint* j) {
+  if (!j || j->physics_ != this) return;
+  auto it = impl_->joints.find(j->id());
+  if (it != impl_->joints.end() && it->second->joint == j) {
+    impl_->drop_constraint(*it->second);
+    impl_->joints.erase(it);
+  }
+  j->physics_ = nullptr;
+}
+
+void PhysicsWorld::Impl::drop_constraint(JointEntry& j) {
+  if (j.constraint) dyn_world.removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  j.a = j.b = nullptr;
+}
+
+void PhysicsWorld::Impl::detach_joints(const btRigidBody* body) {
+  for (auto& [id, j] : joints)
+    if (j->constraint && (j->a == body || j->b == body)) drop_constraint(*j);
+}
+
 void PhysicsWorld::Impl::drop_collider(ColliderEntry& e) {
   if (e.in_query_world) query_world.removeCollisionObject(e.query.get());
   if (e.fixed_layer >= 0) dyn_world.removeCollisionObject(e.fixed.get());
@@ -172,7 +230,10 @@ void PhysicsWorld::Impl::drop_collider(ColliderEntry& e) {
 }
 
 void PhysicsWorld::Impl::drop_body(BodyEntry& b) {
-  if (b.body) dyn_world.removeRigidBody(b.body.get());
+  if (b.body) {
+    detach_joints(b.body.get());
+    dyn_world.removeRigidBody(b.body.get());
+  }
   for (auto& [id, e] : colliders)
     if (e->body == &b) e->body = nullptr;
   if (b.rb) b.rb->physics_ = nullptr;
@@ -270,14 +331,21 @@ void PhysicsWorld::Impl::sync_body(BodyEntry& b, float dt) {
   const int layer = o->layer();
   const float mass = rb->mass > kMinMass ? rb->mass : kMinMass;
   bool poses_changed = false;
-  if (!b.body || !same_parts || kinematic != b.kinematic || layer != b.layer) {
+  const int group = std::max(0, rb->collision_group);
+  const bool rebuild = !b.body || !same_parts || kinematic != b.kinematic || layer != b.layer || group != b.group;
+  if (rebuild) b.com = kinematic ? vec3(0.0f) : centre_of_shapes(parts, poses);
+  // The compound is laid out about the centre of mass.
+  for (btTransform& t : poses) t.setOrigin(t.getOrigin() - to_bt(b.com));
+  const vec3 body_at = bp + bq * b.com;
+  if (rebuild) {
     b.parts = std::move(parts);
     b.part_poses = std::move(poses);
     b.kinematic = kinematic;
     b.layer = layer;
+    b.group = group;
     rebuild_body(b);
-    b.body->setWorldTransform(to_bt(bp, bq));
-    b.body->setInterpolationWorldTransform(to_bt(bp, bq));
+    b.body->setWorldTransform(to_bt(body_at, bq));
+    b.body->setInterpolationWorldTransform(to_bt(body_at, bq));
   } else {
     for (size_t i = 0; i < poses.size(); ++i)
       if (!(poses[i] == b.part_poses[i])) {
@@ -306,8 +374,8 @@ void PhysicsWorld::Impl::sync_body(BodyEntry& b, float dt) {
   }
   if (!b.written || bp != b.written_position || bq != b.written_rotation) {
     // The object was moved by something else since our last write: the body goes there.
-    body.setWorldTransform(to_bt(bp, bq));
-    body.setInterpolationWorldTransform(to_bt(bp, bq));
+    body.setWorldTransform(to_bt(body_at, bq));
+    body.setInterpolationWorldTransform(to_bt(body_at, bq));
     body.activate(true);
   }
   const vec3 g = (rb->use_gravity ? gravity : vec3(0.0f)) + rb->extra_acceleration;
@@ -328,7 +396,10 @@ void PhysicsWorld::Impl::sync_body(BodyEntry& b, float dt) {
 }
 
 void PhysicsWorld::Impl::rebuild_body(BodyEntry& b) {
-  if (b.body) dyn_world.removeRigidBody(b.body.get());
+  if (b.body) {
+    detach_joints(b.body.get());
+    dyn_world.removeRigidBody(b.body.get());
+  }
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
   for (size_t i = 0; i < b.parts.size(); ++i) compound->addChildShape(b.part_poses[i], b.parts[i].second->shape.get());
   const float mass = b.kinematic ? 0.0f : (b.rb->mass > kMinMass ? b.rb->mass : kMinMass);
@@ -343,6 +414,7 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b) {
   auto body = std::make_unique<btRigidBody>(info);
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body->setUserIndex(b.layer);
+  body->setUserIndex2(b.group);
   if (b.kinematic) {
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body->setActivationState(DISABLE_DEACTIVATION);
@@ -374,6 +446,83 @@ void PhysicsWorld::Impl::sync_dynamics(float dt) {
   }
   for (auto& [id, e] : colliders) sync_fixed(*e);
   for (auto& [id, b] : bodies) sync_body(*b, dt);
+  sync_joints();
+}
+
+namespace {
+
+// The enabled Rigidbody on the joint's own object.
+Rigidbody* own_body(const Joint* j) {
+  for (const auto& c : j->object()->components())
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled() && !rb->destroyed()) return rb;
+  return nullptr;
+}
+
+constexpr btScalar kJointStopErp = 0.8f;
+
+void apply_limits(btGeneric6DofSpring2Constraint& c, JointKind kind, const vec3& lower, const vec3& upper) {
+  c.setLinearLowerLimit(btVector3(0, 0, 0));
+  c.setLinearUpperLimit(btVector3(0, 0, 0));
+  // The constraint measures the turn the other way round (the connected body against this one):
+  // mirror the limits so they bound this body's turn.
+  vec3 lo = -glm::max(lower, upper) * deg_to_rad, hi = -glm::min(lower, upper) * deg_to_rad;
+  // The middle angle of the decomposition only covers a quarter turn each way.
+  lo.y = std::max(lo.y, -pi * 0.5f + 1e-3f);
+  hi.y = std::min(hi.y, pi * 0.5f - 1e-3f);
+  if (kind != JointKind::Cone) lo.y = hi.y = lo.z = hi.z = 0.0f;
+  if (kind == JointKind::Fixed) lo.x = hi.x = 0.0f;
+  c.setAngularLowerLimit(to_bt(lo));
+  c.setAngularUpperLimit(to_bt(hi));
+  // Stiffer stops than Bullet's default, so a ragdoll landing hard keeps its limbs in their
+  // limits (and its joints together) instead of sinking past them for a few steps.
+  for (int axis = 0; axis < 6; ++axis) c.setParam(BT_CONSTRAINT_STOP_ERP, kJointStopErp, axis);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::sync_joints() {
+  for (auto& [id, jp] : joints) {
+    JointEntry& j = *jp;
+    Joint* joint = j.joint;
+    Rigidbody* own = own_body(joint);
+    Rigidbody* other = joint->connected_body.get();
+    BodyEntry* be = own ? entry(own) : nullptr;
+    BodyEntry* ae = other ? entry(other) : nullptr;
+    // A connected body that is not in this world (disabled, elsewhere) holds nothing.
+    const bool ready = be && be->body && (!other || (ae && ae->body)) && ae != be;
+    if (!ready) {
+      drop_constraint(j);
+      continue;
+    }
+    const btRigidBody* a = ae ? ae->body.get() : nullptr;
+    const btRigidBody* b = be->body.get();
+    if (j.constraint && j.a == a && j.b == b) {
+      if (j.kind != joint->kind || j.lower != joint->angular_lower || j.upper != joint->angular_upper) {
+        j.kind = joint->kind;
+        j.lower = joint->angular_lower;
+        j.upper = joint->angular_upper;
+        apply_limits(*j.constraint, j.kind, j.lower, j.upper);
+      }
+      continue;
+    }
+    drop_constraint(j);
+    if (!joint->has_connected_frame()) joint->capture_connected_frame();
+    // Bullet bodies sit at their centres of mass.
+    const vec3 com_a = ae ? ae->com : vec3(0.0f);
+    const btTransform frame_a = to_bt(joint->connected_anchor() - com_a, joint->connected_frame_rotation());
+    const btTransform frame_b = to_bt(joint->anchor - be->com, glm::normalize(joint->frame_rotation));
+    btRigidBody& rb_a = ae ? *ae->body : btTypedConstraint::getFixedBody();
+    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(rb_a, *be->body, frame_a, frame_b, RO_XYZ);
+    j.kind = joint->kind;
+    j.lower = joint->angular_lower;
+    j.upper = joint->angular_upper;
+    apply_limits(*j.constraint, j.kind, j.lower, j.upper);
+    j.a = a;
+    j.b = b;
+    dyn_world.addConstraint(j.constraint.get(), !joint->enable_collision);
+    be->body->activate(true);
+    if (ae) ae->body->activate(true);
+  }
 }
 
 void PhysicsWorld::Impl::write_back() {
@@ -391,7 +540,8 @@ void PhysicsWorld::Impl::write_back() {
     rb->angular_velocity_ = from_bt(body.getAngularVelocity());
     if (b->kinematic) continue;
     const btTransform& t = body.getWorldTransform();
-    rb->object()->set_position_and_rotation(from_bt(t.getOrigin()), glm::normalize(from_bt(t.getRotation())));
+    const quat q = glm::normalize(from_bt(t.getRotation()));
+    rb->object()->set_position_and_rotation(from_bt(t.getOrigin()) - q * b->com, q);
   }
   for (BodyEntry* b : order) {
     if (b->kinematic) continue;

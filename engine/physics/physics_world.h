@@ -40,6 +40,7 @@ class World;
 class Object;
 class Collider;
 class Rigidbody;
+class Joint;
 
 struct RaycastHit {
   vec3 point{0.0f};
@@ -122,6 +123,8 @@ class PhysicsWorld {
   void forget(Collider* c);
   void add(Rigidbody* rb);
   void remove(Rigidbody* rb);
+  void add(Joint* j);
+  void remove(Joint* j);
 
   struct Impl;
 

@@ -3,6 +3,8 @@
 
 #include "engine/data/type_registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 
 namespace eng {
@@ -13,6 +15,8 @@ void register_physics_types(TypeRegistry& types) {
   types.add<CapsuleCollider>();
   types.add<MeshCollider>();
   types.add<Rigidbody>();
+  types.add<Joint>();
+  types.add<Ragdoll>();
 }
 
 }  // namespace eng

@@ -6,6 +6,11 @@
 //
 // Velocities and forces are read and applied by the physics world at each step: set_velocity
 // takes effect at once, forces of every mode at the next step.
+//
+// A dynamic body's mass is centred in the middle of its colliders (the volume-weighted centre of
+// their boxes, taken whenever its set of colliders changes), not at its object's origin: a cut
+// piece whose mesh sits a metre above its origin tumbles about the piece. velocity() is the
+// velocity of that centre.
 #pragma once
 
 #include "engine/core/component.h"
@@ -40,6 +45,9 @@ class Rigidbody : public Component {
   // Added to gravity every step while dynamic (metres per second squared, world space), so a
   // body can fall faster or float without changing the world's gravity. Authored.
   vec3 extra_acceleration{0.0f};
+  // Bodies sharing a group above 0 never collide with each other, nor report contacts between
+  // them (a ragdoll's limbs). Run time only: set it in code.
+  int collision_group = 0;
 
   // Metres per second, world space. For a kinematic body, the speed its object moved at during
   // the last step.

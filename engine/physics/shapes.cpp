@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+
 #include "engine/physics/physics_impl.h"
 
 namespace eng {
@@ -21,6 +23,45 @@ std::unique_ptr<btCollisionShape> capsule(int axis, float radius, float half_hei
   if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, h);
   if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, h);
   return std::make_unique<btCapsuleShape>(radius, h);
+}
+
+// A hull with more corners than this is approximated by one with fewer: every contact test and
+// sweep walks the corners, and a cut piece's exact hull can have hundreds.
+constexpr int kMaxHullPoints = 48;
+
+// The hull of the points (scaled), reduced to its corners, and approximated when they are many.
+// Cut pieces repeat every vertex once per triangle, so exact duplicates go first.
+std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices, const vec3& scale) {
+  std::vector<vec3> points;
+  points.reserve(vertices.size());
+  for (const vec3& v : vertices) points.push_back(v * scale);
+  std::sort(points.begin(), points.end(), [](const vec3& a, const vec3& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+  });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+
+  auto hull = std::make_unique<btConvexHullShape>();
+  for (const vec3& p : points) hull->addPoint(to_bt(p), false);
+  hull->recalcLocalAabb();
+  hull->optimizeConvexHull();
+  hull->setMargin(kHullMargin);
+  if (hull->getNumPoints() <= kMaxHullPoints) return hull;
+
+  // Bullet's simplified hull: the hull's farthest corner in each of a fixed set of directions
+  // (taken without the margin, so they are true corners). It lies inside the exact hull: pieces
+  // rest a hair deeper than their mesh, never float above it.
+  hull->setMargin(0.0f);
+  btShapeHull simple(hull.get());
+  if (!simple.buildHull(0.0f) || simple.numVertices() < 4) {
+    hull->setMargin(kHullMargin);
+    return hull;
+  }
+  auto reduced = std::make_unique<btConvexHullShape>();
+  for (int i = 0; i < simple.numVertices(); ++i) reduced->addPoint(simple.getVertexPointer()[i], false);
+  reduced->recalcLocalAabb();
+  reduced->optimizeConvexHull();
+  reduced->setMargin(kHullMargin);
+  return reduced;
 }
 
 }  // namespace
@@ -44,12 +85,7 @@ std::shared_ptr<BuiltShape> build_shape(const ColliderShape& s) {
       out->shape = capsule(s.axis, s.radius, s.half_height);
       break;
     case ColliderShape::Kind::ConvexMesh: {
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (const vec3& v : s.mesh->vertices) hull->addPoint(to_bt(v * s.mesh_scale), false);
-      hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
-      hull->setMargin(kHullMargin);
-      out->shape = std::move(hull);
+      out->shape = convex_hull(s.mesh->vertices, s.mesh_scale);
       break;
     }
     case ColliderShape::Kind::Mesh: {

@@ -27,13 +27,20 @@
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/cutting/BladeController.h"
+#include "game/cutting/CuttedTrailScript.h"
+#include "game/cutting/Cutter.h"
+#include "game/cutting/CutterTarget.h"
 #include "game/cutting/CutterTrigger.h"
+#include "game/cutting/MaskCutterController.h"
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/BotLevelSettings.h"
 #include "game/obstacles/AnimationListener.h"
+#include "game/obstacles/HummerScript.h"
 #include "game/obstacles/LevelObstacleSettings.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
+#include "game/obstacles/PusherScript.h"
 #include "game/obstacles/RakerScript.h"
 #include "game/obstacles/WaveGenerator.h"
 #include "game/runner/NearMissScript.h"
@@ -150,7 +157,14 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<WaveGenerator>();
   types.add<LevelObstacleSettings>();
   types.add<RakerScript>();
+  types.add<HummerScript>();
+  types.add<PusherScript>();
   types.add<CutterTrigger>();
+  types.add<Cutter>();
+  types.add<CutterTarget>();
+  types.add<BladeController>();
+  types.add<MaskCutterController>();
+  types.add<CuttedTrailScript>();
   types.add<BotLevelSettings>();
   types.add<NearMissScript>();
   types.add<ObstacleDetector>();
@@ -265,7 +279,11 @@ void TraceState() {
                ",\"speedRatio\":" + eng::format_float(p->speedRatio) +
                ",\"bendRatio\":" + eng::format_float(p->bendRatio) + flag("mouseHolded", p->mouseHolded) +
                ",\"botPhase\":" + eng::json_quote(phase) + ",\"obstacleIndex\":" + std::to_string(p->currentObstacleIndex) + flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) +
-               flag("dizzyB", p->dizzyB) + flag("halfB", p->halfB) + flag("hitB", p->hitB) + "}";
+               flag("dizzyB", p->dizzyB) + flag("halfB", p->halfB) + flag("hitB", p->hitB) +
+               flag("hummeredB", p->hummeredB) + flag("needledB", p->needledB) + flag("pushedB", p->pushedB) +
+               flag("rollB", p->rollB) + flag("mixerB", p->mixerB) + flag("rakedB", p->rakedB) +
+               flag("reviveB", p->reviveB) + flag("ropedInjuryB", p->ropedInjuryB) +
+               flag("JustCutted", p->JustCutted) + "}";
   }
   // Every configured obstacle handler, in track order.
   std::vector<ObstacleStateHandler*> handlers;

@@ -32,6 +32,8 @@ class Renderer;
 class Spline;
 class SplineFollower;
 struct NamedEvent;
+class Ragdoll;
+enum class HapticPreset;
 }  // namespace eng
 
 class CameraScript;
@@ -476,6 +478,26 @@ class PersScript : public eng::Component {
   eng::Ref<eng::Object> hammerMarkPrefab;
   eng::Ref<eng::Object> splashSpritePrefab;
   eng::Ref<eng::Object> projectorPrefab;
+  // Run-time bookkeeping of the injuries (PersScript_Injuries.cpp and friends).
+  // World time from which the player's next haptic pulse may play.
+  double hapticReadyAt = 0.0;
+  // Revive waits started so far: only the newest one counts the time down.
+  int reviveWaitSerial = 0;
+  // Needle hits so far: the effects go back to the free list only when no
+  // needle hit the runner after the healing.
+  int needleHitSerial = 0;
+  bool needleEffectsPrepared = false;
+  // The root bone's scale before a roller flattened it.
+  eng::vec3 rollRootBoneScale{1.0f};
+  // The upper arms' side offsets before a hammer squashed the body.
+  std::array<float, 2> hummeredArmRestX{};
+  eng::RoutineHandle ragdollOffCoroutine;
+  eng::RoutineHandle reviveEndCoroutine;
+  eng::RoutineHandle reviveEndFallbackCoroutine;
+  eng::RoutineHandle rollFlattenCoroutine;
+  eng::RoutineHandle needlesReturnCoroutine;
+  // The grinder loop's voice (0: none).
+  int grinderVoice = 0;
 
   // ---- Traversal and holding modes ------------------------------------------
   bool ropedB = false;
@@ -761,6 +783,8 @@ class PersScript : public eng::Component {
   void PlayHitSound();
   void SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent, const eng::vec3& localDrag);
   void SetCuttedTrail(const eng::vec3& newPos, bool parentToBone);
+  // After `delay` seconds, at the position `positionTr` has then.
+  void SetCuttedTrail(float delay, eng::Object* positionTr, bool parentToBone);
   void CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr, eng::Collider* cutterCollider,
                            bool leaveSplatOnBlade, eng::Object* newProjectorParent);
   void InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr, eng::Collider* cutterCollider);
@@ -768,6 +792,14 @@ class PersScript : public eng::Component {
   void NeedleHit(eng::Collider* needle, const eng::vec3& p);
   // Restores the foot bones' scale before a cut snapshots the body.
   void FootsSizeToOne();
+  // Set-up of the injuries: the ragdoll over the skeleton, the needle
+  // effects, the whole body mesh. Called once the bones are known.
+  void SetUpInjuries();
+  // The ragdoll built over the skeleton; null before set-up or without one.
+  eng::Ragdoll* RagdollOf() const;
+  // Needles stuck in the body report their contacts here.
+  void on_collision_enter(const eng::Collision& collision) override;
+  void on_collision_exit(const eng::Collision& collision) override;
   void SwitchRagdollOn();
   void SwitchRagdollOff();
   void ThrowAccessoriesEOF();
@@ -872,6 +904,45 @@ class PersScript : public eng::Component {
   void HopCurve();
   void InjuredSpeeds();
   bool HasPlannedCuts() const;
+  eng::Routine ReviveWait(int serial);
+  eng::Routine CrowlAfterDelay(float delay);
+  eng::Routine PushNextFrame(eng::vec3 velocity);
+  eng::Routine UnpushCheck(float delay);
+  eng::Routine RagdollBlenderOffAfter(float delay);
+  eng::Routine RollFlatten();
+  eng::Routine GrinderHapticRepeat(float delay);
+  eng::Routine ReturnNeedleEffects(int serial);
+  eng::Routine CuttedTrailAtEndOfFrame(eng::vec3 newPos, bool parentToBone);
+  eng::Routine CuttedTrailAfter(float delay, eng::Ref<eng::Object> positionTr, bool parentToBone);
+  eng::Routine ThrowAccessoriesAtEndOfFrame();
+  eng::Routine MaskRegeneration();
+  eng::Routine EndReviveAfter(float delay);
+  eng::Routine KipUpAfter(float delay);
+  eng::Routine ReviveStopAfter(float delay);
+  eng::Routine CheckPointRegeneratioDelay();
+  void SetUpRagdoll();
+  void PrepareNeedleEffects();
+  void MakeInjuredTrace(const char* kind);
+  void TakeRaceStar();
+  void ThrowShoes(const eng::vec3& velocity);
+  void ShowFeet(bool shown);
+  void SetShadows(bool on);
+  void SetFaceProjector(bool on);
+  void ResetHipsReadings();
+  void StartFootprintStretch();
+  eng::Object* NearestSpineBone(const eng::vec3& p) const;
+  eng::Object* RootBone() const;
+  // Pulses for the player's runner, behind the vibration setting and the
+  // shared cooldown; the heavy one reports whether it played.
+  void PresetHaptic(eng::HapticPreset preset);
+  bool HeavyHaptic();
+  void TransientHaptic(float intensity, float sharpness);
+  void ContinuousHaptic(float intensity, float sharpness, float duration);
+  // The parts of the late step the injuries own: the hips reading of the
+  // crawl (before the rest of the pose layer) and the needle bend and the
+  // hammer squash (after it).
+  void InjuryPoseEarly();
+  void InjuryPoseLate();
 
   // Traversal.
   void LeaveWater();

@@ -23,6 +23,9 @@
 #include "engine/spline/spline_follower.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/cutting/CutterTarget.h"
+#include "game/cutting/CutterTrigger.h"
+#include "game/cutting/MaskCutterController.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/obstacles/ObstacleScript.h"
 // The bot's lane role is read by name (EBotType's names live with the records).
@@ -118,6 +121,9 @@ void PersScript::fields(eng::FieldVisitor& v) {
   v.field("trophyHolder", trophyHolder);
   v.field("rotationLocker", rotationLocker);
   v.field("cuttedTrailScript", cuttedTrailScript);
+  v.field("maskCutter", maskCutter);
+  v.field("cutterTarget", cutterTarget);
+  v.field("MaskObjectPrefab", MaskObjectPrefab);
   v.field("persSkinScript", persSkinScript);
   v.field("spheredGFXManager", spheredGFXManager);
   v.field("ragdollParentGO", ragdollParentGO);
@@ -244,6 +250,66 @@ void PersScript::fields(eng::FieldVisitor& v) {
   v.field("squeezeEnd", squeezeEnd);
   v.field("sliceASs", sliceASs);
   v.field("multFootstepsASs", multFootstepsASs);
+
+  // Injuries: speeds, hops, the hammer's squash, needles, the ragdoll and the
+  // marks they leave.
+  v.field("hitTime", hitTime);
+  v.field("hitCurve", hitCurve);
+  v.field("dizzyBaseSpeed", dizzyBaseSpeed);
+  v.field("dizzyAnimationK", dizzyAnimationK);
+  v.field("dizzySwimSpeed", dizzySwimSpeed);
+  v.field("halfAnimationK", halfAnimationK);
+  v.field("jumpCurve", jumpCurve);
+  v.field("crowlJumpHeight", crowlJumpHeight);
+  v.field("crowlJumpTime", crowlJumpTime);
+  v.field("uncrowlJumpHeight", uncrowlJumpHeight);
+  v.field("uncrowlJumpTime", uncrowlJumpTime);
+  v.field("hummeredBodyScales", hummeredBodyScales);
+  v.field("legsHummeredScale", legsHummeredScale);
+  v.field("needledAddBendAngles", needledAddBendAngles);
+  v.field("timeToEmpty", timeToEmpty);
+  v.field("parentArrow", parentArrow);
+  v.field("standUpPivotBone", standUpPivotBone);
+  v.field("dripHolder", dripHolder);
+  v.field("dripPS", dripPS);
+  v.field("hammerMarkPrefab", hammerMarkPrefab);
+  v.field("splashSpritePrefab", splashSpritePrefab);
+  v.field("projectorPrefab", projectorPrefab);
+  v.field("ragdollBlender", ragdollBlender);
+  v.field("bonesToHit", bonesToHit);
+
+  // Run-time state a cut runner's copy carries on with (the cutting system
+  // continues with a copy of the runner): what hurts it, its counts and the
+  // effects stuck in it. Routines do not carry over; the copy's own injury
+  // call starts its revive wait.
+  v.field("injuredB", injuredB);
+  v.field("crowlB", crowlB);
+  v.field("dizzyB", dizzyB);
+  v.field("halfB", halfB);
+  v.field("hitB", hitB);
+  v.field("hummeredB", hummeredB);
+  v.field("needledB", needledB);
+  v.field("rollB", rollB);
+  v.field("mixerB", mixerB);
+  v.field("ropedInjuryB", ropedInjuryB);
+  v.field("JustCutted", JustCutted);
+  v.field("regenerationB", regenerationB);
+  v.field("injuredTimer", injuredTimer);
+  v.field("hitMaxSpeed", hitMaxSpeed);
+  v.field("slicesCount", slicesCount);
+  v.field("kicksCount", kicksCount);
+  v.field("needledPSs", needledPSs);
+  v.field("workingNeedledPSs", workingNeedledPSs);
+  v.field("needledPSRotations", needledPSRotations);
+  v.field("thisNeedledPSIndex", thisNeedledPSIndex);
+  v.field("needleEffectsPrepared", needleEffectsPrepared);
+  v.field("parentedArrows", parentedArrows);
+  v.field("alreadyCuttedBy", alreadyCuttedBy);
+  v.field("canBeCuttedBy", canBeCuttedBy);
+  v.field("grinderCutter", grinderCutter);
+  v.field("leaveFootprints", leaveFootprints);
+  v.field("footPrintStart", footPrintStart);
+  v.field("footPrintEnd", footPrintEnd);
 }
 
 // ---- Creation and first activation ------------------------------------------
@@ -345,6 +411,7 @@ void PersScript::ForcedAwake() {
   accessories_SMRs.clear();
   awakeIsDone = true;
   SetAllBones();
+  SetUpInjuries();
   // Measured once, from the pose the skeleton has before any animation.
   if (interSpineBonesDists.empty())
     for (const eng::Ref<eng::Object>& bone : spineBones)
@@ -560,7 +627,11 @@ void PersScript::on_physics_step() {
   if (!injuredB) object()->set_local_rotation(eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void PersScript::on_late_step() { PoseLayer(); }
+void PersScript::on_late_step() {
+  InjuryPoseEarly();
+  PoseLayer();
+  InjuryPoseLate();
+}
 
 bool PersScript::on_named_event(const eng::NamedEvent& e) {
   if (e.name == "Landed") {
@@ -575,6 +646,10 @@ bool PersScript::on_named_event(const eng::NamedEvent& e) {
     AllowFallInJump();
   } else if (e.name == "SetJumpBendRatio") {
     SetJumpBendRatio();
+  } else if (e.name == "CrowlAfterHit") {
+    CrowlAfterHit();
+  } else if (e.name == "EndRevive") {
+    EndRevive();
   } else if (e.name == "PlaceLeftFootprint" || e.name == "PlaceRightFootprint") {
     // Bots run the same clips; only the player's own feet are heard.
     if (isPlayer) GameSounds::PlayFootstepSound();

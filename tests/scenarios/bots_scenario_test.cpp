@@ -147,10 +147,11 @@ TEST(NonStopBots, NeverLetGoFromTheStartToTheFinish) {
   EXPECT_EQ(scenario::events(r, "finish").size(), 2u);
 }
 
-// A player who holds through every obstacle slips past the blades' warning volumes: the boost
-// fires from level 2 on, never on the first level.
+// A player who holds through the obstacles slips past the blades' warning volumes: the boost
+// fires from level 2 on, never on the first level. (From level 3 on a holding player is hurt by
+// the first obstacle, and a hurt runner gets no boost.)
 TEST(NearMiss, HoldingThroughTheObstaclesBoostsThePlayerFromLevelTwo) {
-  for (const int level : {1, 3}) {
+  for (const int level : {1, 2}) {
     Sandbox box;
     std::ofstream(box / "hold.txt") << "2.5 press\n";
     const GameRun r = scenario::run_game(box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(),

@@ -2,9 +2,10 @@
 // presses and holds, several races clicked through one after another, and a
 // race the player never runs.
 //
-// Bots stop before each obstacle and wait for their moment, while blades do
-// not hurt yet; so a player who holds all the way is first over the line, and
-// one who stands loses to the first bot that arrives.
+// Bots stop before each obstacle and wait for their moment. On the first
+// levels the bots are slow enough that a player who holds all the way is
+// still first over the line although the blades hurt, and one who stands
+// loses to the first bot that arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,7 +174,8 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(difficulty[i], expected[i], 1e-6) << "write " << i;
   EXPECT_EQ(dump["sequenialDifficultyIndex"], 2);
   EXPECT_EQ(dump["Stars1"], 3);
-  EXPECT_EQ(dump["Stars2"], 3);
+  // Holding through level 2 runs into a blade once: a star goes with the first injury.
+  EXPECT_EQ(dump["Stars2"], 2);
   // Two speed levels (200 and 400 gems), 10 gems for each race won.
   EXPECT_EQ(dump["GemsCount"], 1000 - 200 - 400 + 10 + 10);
   int interstitials = 0;
@@ -186,9 +188,9 @@ TEST(Race, APlayerWhoNeverRunsLosesInAdvanceAndTheLoseScreenRestarts) {
   // One frame of touch opens the gate once the camera has landed; the runner stands from then on.
   std::ofstream(box / "tap.txt") << "f600 press\n"
                                     "f601 release\n"
-                                    "60 click GameCanvas/LevelLostScreen/Panel/RestartPanel\n";
+                                    "64 click GameCanvas/LevelLostScreen/Panel/RestartPanel\n";
   const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script", (box / "tap.txt").string(),
-                                   "--seconds", "62", "--dump-store"});
+                                   "--seconds", "66", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << "the click reached the lose screen: " << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1}));
 

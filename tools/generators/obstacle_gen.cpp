@@ -1,5 +1,6 @@
-// The four timed obstacles — saw, low blade, pendulum, press — made from numbers: their meshes
-// (toothed disc, bevelled blades, arm and hub, striped press block, posts, rails and frames) and
+// The timed obstacles — saw, low blade, pendulum, press, and the hammer and pusher that flatten and
+// throw instead of cutting — made from numbers: their meshes (toothed disc, bevelled blades, arm
+// and hub, striped press block, mallet, beam, posts, rails and frames) and
 // their templates, obstacles/<kind> plus one variant per loop speed (obstacles/<kind>_slow, _quick,
 // _fast). Each template's safe windows come from the timing bake run on the kind's own clip
 // (content/anim/obstacles/<kind>_loop.json) over the very hierarchy written here, so what the bots
@@ -427,6 +428,56 @@ Mesh press_frame() {
   return b.finish();
 }
 
+Mesh hammer_frame() {
+  // A gantry over the road with the hammer's bearing under the middle of its beam.
+  Builder b("obstacles/hammer_frame");
+  for (float x : {-4.4f, 4.4f}) column(b, {x, 0, 0}, 0.3f, 6.0f, 1.6f);
+  b.box({-4.9f, 6.0f, -0.4f}, {4.9f, 6.6f, 0.4f}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
+  hazard(b, {-4.9f, 6.0f, -0.4f}, kRight, 9.8f, kUp, 0.6f, kBack, 1, 2, 0.45f);
+  hazard(b, {4.9f, 6.0f, 0.4f}, kLeft, 9.8f, kUp, 0.6f, kForward, 1, 2, 0.45f);
+  b.box(0, {-0.6f, 5.8f, -0.3f}, {0.6f, 6.0f, 0.3f});
+  return b.finish();
+}
+
+Mesh hammer_handle() {
+  // In the pivot's space: the axle along x and the shaft hanging from it.
+  Builder b("obstacles/hammer_handle");
+  b.cylinder(1, {-0.45f, 0, 0}, kRight, 0.25f, 0.9f, 20);
+  b.box(0, {-0.13f, -4.35f, -0.13f}, {0.13f, -0.2f, 0.13f});
+  return b.finish();
+}
+
+Mesh hammer_head() {
+  // A drum as wide as the road, its axis along x, with red caps, yellow bands and a collar for the
+  // shaft on top.
+  Builder b("obstacles/hammer_head");
+  b.cylinder(0, {-3.3f, 0, 0}, kRight, 0.65f, 6.6f, 28, 1);
+  for (float x : {-2.75f, -0.18f, 2.4f}) b.cylinder(2, {x, 0, 0}, kRight, 0.68f, 0.35f, 28);
+  b.box(1, {-0.22f, 0.6f, -0.22f}, {0.22f, 0.8f, 0.22f});
+  return b.finish();
+}
+
+Mesh pusher_housing() {
+  // At the road's left edge: a long box the beam waits in, open towards the road behind a red rim.
+  Builder b("obstacles/pusher_housing");
+  b.box({-11.2f, 0.0f, -1.0f}, {-3.7f, 2.4f, 1.0f}, {0, Builder::kNone, 0, 0, 0, 0});
+  const float x = -3.7f;
+  b.quad(1, {x, 0.0f, -1.0f}, {x, 0.0f, 1.0f}, {x, 0.05f, 1.0f}, {x, 0.05f, -1.0f}, kRight);
+  b.quad(1, {x, 2.05f, -1.0f}, {x, 2.05f, 1.0f}, {x, 2.4f, 1.0f}, {x, 2.4f, -1.0f}, kRight);
+  b.quad(1, {x, 0.05f, -1.0f}, {x, 0.05f, -0.9f}, {x, 2.05f, -0.9f}, {x, 2.05f, -1.0f}, kRight);
+  b.quad(1, {x, 0.05f, 0.9f}, {x, 0.05f, 1.0f}, {x, 2.05f, 1.0f}, {x, 2.05f, 0.9f}, kRight);
+  return b.finish();
+}
+
+Mesh pusher_beam() {
+  // In the beam's space, its striking face at x = 0: a long steel ram behind a striped plate.
+  Builder b("obstacles/pusher_beam");
+  b.box(0, {-6.6f, 0.15f, -0.7f}, {-0.4f, 1.85f, 0.7f});
+  b.box({-0.4f, 0.05f, -0.85f}, {0.0f, 1.95f, 0.85f}, {3, Builder::kNone, 3, 3, 3, 3});
+  hazard(b, {0.0f, 0.05f, -0.85f}, kForward, 1.7f, kUp, 1.9f, kRight, 1, 2, 0.35f);
+  return b.finish();
+}
+
 Mesh safe_zone_quad() {
   // One unit square on the ground, scaled to the zone by its object.
   Builder b("obstacles/safe_zone");
@@ -456,6 +507,8 @@ struct Part {
   // the body, cutting or not (a press block rising past a runner's head is still in the way).
   bool blade = false;
   bool solid = false;
+  // Neither: hurts while this keyed bool field of its own is set ("HummerScript.isWorking").
+  std::string hurt_flag;
   vec3 box_center{0.0f};
   vec3 box_size{0.0f};
 };
@@ -479,8 +532,10 @@ Json box_collider(const vec3& center, const vec3& size) {
   return Json{{"type", "BoxCollider"}, {"is_trigger", true}, {"center", vec_json(center)}, {"size", vec_json(size)}};
 }
 
-// A blade: its mesh object, trigger box on layer 8 and cut rules.
-Part blade_part(std::string name, int parent, vec3 position, vec3 euler, vec3 center, vec3 size, Json cutter) {
+// A blade: its mesh object, trigger box on layer 8, cut rules and what a cut does to the runner
+// (the Cutter: which half is kept and the injury it causes).
+Part blade_part(std::string name, int parent, vec3 position, vec3 euler, vec3 center, vec3 size, Json cutter,
+                Json reactions = Json::object()) {
   Part p;
   p.name = std::move(name);
   p.parent = parent;
@@ -492,7 +547,9 @@ Part blade_part(std::string name, int parent, vec3 position, vec3 euler, vec3 ce
   p.box_size = size;
   Json c{{"type", "CutterTrigger"}};
   for (const auto& [k, v] : cutter.items()) c[k] = v;
-  p.components = Json::array({box_collider(center, size), c});
+  Json r{{"type", "Cutter"}};
+  for (const auto& [k, v] : reactions.items()) r[k] = v;
+  p.components = Json::array({box_collider(center, size), c, r});
   return p;
 }
 
@@ -527,6 +584,8 @@ struct Kind {
   std::function<void(Tree&, int animated)> build;
   // Closes over the whole road (the press): it keys the closed events and holds runners in front.
   bool closes = false;
+  // Has no loop sound of its own.
+  bool silent = false;
 };
 
 Json cutter(const std::string& type) { return Json{{"CuttingType", type}}; }
@@ -544,8 +603,14 @@ std::vector<Kind> kinds() {
                    // The disc faces the runners, so they see it coming across; turned so the trigger's
                    // up axis runs along the track, a runner it meets is cut in the disc's own plane.
                    // Its box is the disc's, in that turned frame.
+                   // The disc stands across the road, centred at the waist (0.95 of the body's 1.94):
+                   // its plane splits a runner front from back. The normal points back along the road,
+                   // so the back half (left, 0) runs on and the front half flies off.
                    const int blade = t.add(blade_part("Blade", carriage, {0, -2.0f, 0}, {90, 0, 0}, vec3(0.0f),
-                                                      {1.56f, 0.1f, 1.56f}, cutter("Vertical")));
+                                                      {1.56f, 0.1f, 1.56f}, cutter("Vertical"),
+                                                      Json{{"partIndexToSafe", 0}, {"partIndexToCut", 1},
+                                                           {"makeHalf", true}, {"CuttedImpulseDirection", "LocalUpward"},
+                                                           {"impulseVel", 3}}));
                    t.add(mesh_part("Disc", blade, vec3(0.0f), "obstacles/saw_disc", {kSteel, kEdge}));
                    t.add(mesh_part("Hub", blade, vec3(0.0f), "obstacles/saw_hub", {kRed, kSteel}));
                    for (float side : {-1.0f, 1.0f}) t.add(near_miss(carriage, {side * 1.25f, -2.0f, 0}, {0.9f, 1.6f, 0.9f}));
@@ -561,8 +626,13 @@ std::vector<Kind> kinds() {
                    c["isSafeForHorizontal"] = true;
                    c["minSafeBendRatio"] = 0.5;
                    // The box takes in the spine above the blade too.
-                   const int blade = t.add(
-                       blade_part("Blade", pivot, vec3(0.0f), vec3(0.0f), {-3.53f, 0.055f, 0}, {6.45f, 0.17f, 0.34f}, c));
+                   // Level at 1.3, chest height of an upright runner (a leaning one passes under it): the
+                   // plane's normal points down, so the upper body (right, 1) is kept and crawls on its
+                   // arms, legs gone; the lower body (left, 0) falls.
+                   const int blade = t.add(blade_part(
+                       "Blade", pivot, vec3(0.0f), vec3(0.0f), {-3.53f, 0.055f, 0}, {6.45f, 0.17f, 0.34f}, c,
+                       Json{{"partIndexToSafe", 1}, {"partIndexToCut", 0}, {"makeCrowl", true}, {"crowlDelay", 0},
+                            {"CuttedImpulseDirection", "LocalForward"}, {"impulseVel", 2}}));
                    t.parts[static_cast<size_t>(blade)].mesh = "obstacles/low_blade";
                    t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge, kRed};
                    for (float side : {-1.0f, 1.0f}) t.add(near_miss(pivot, {-3.53f, 0, side * 0.5f}, {6.45f, 0.5f, 0.6f}));
@@ -574,8 +644,13 @@ std::vector<Kind> kinds() {
                    const int pivot = t.add(mesh_part("Pivot", pendulum, {0, 7.4f, 0}, "", {}));
                    t.add(mesh_part("Arm", pivot, vec3(0.0f), "obstacles/pendulum_arm", {kFrame, kRed}));
                    // Its up axis runs along the arm, level with the road at the bottom of the swing.
+                   // At the bottom of the swing the edge passes at 1.45, the neck of the body's 1.94: the
+                   // head (right, 1) flies off and the rest (left, 0) staggers on, dizzy.
                    const int blade = t.add(blade_part("Blade", pivot, {0, -5.95f, 0}, vec3(0.0f), vec3(0.0f),
-                                                      {2.0f, 0.9f, 0.12f}, cutter("Horizontal")));
+                                                      {2.0f, 0.9f, 0.12f}, cutter("Horizontal"),
+                                                      Json{{"partIndexToSafe", 0}, {"partIndexToCut", 1},
+                                                           {"makeDizzy", true}, {"CuttedImpulseDirection", "LocalForward"},
+                                                           {"impulseVel", 4}}));
                    t.parts[static_cast<size_t>(blade)].mesh = "obstacles/pendulum_blade";
                    t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge};
                    for (float side : {-1.0f, 1.0f}) t.add(near_miss(blade, {side * 1.5f, 0, 0}, {1.0f, 0.9f, 0.5f}));
@@ -584,8 +659,12 @@ std::vector<Kind> kinds() {
   Kind press{"press", "Press", "Horizontal",
              [](Tree& t, int press) {
                t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/press_frame", {kFrame, kYellow, kBlack}));
+               // The block does not cut a healthy runner: it stops it with a frontal hit.
+               Json hit = cutter("Horizontal");
+               hit["isCutObstacle"] = false;
+               hit["HitType"] = "Frontal";
                const int block = t.add(blade_part("Block", press, {0, 3.0f, 0}, vec3(0.0f), {0, 0.7f, 0},
-                                                  {7.6f, 1.4f, 2.0f}, cutter("Horizontal")));
+                                                  {7.6f, 1.4f, 2.0f}, hit, Json{{"needCuttedPart", false}}));
                Part& b = t.parts[static_cast<size_t>(block)];
                b.mesh = "obstacles/press_block";
                b.materials = {kFrame, kYellow, kBlack, kSteel};
@@ -596,6 +675,51 @@ std::vector<Kind> kinds() {
              },
              true};
   out.push_back(std::move(press));
+
+  // They do not cut: the hammer flattens a runner under its head while its clip keys isWorking, the
+  // pusher throws any runner its beam touches.
+  Kind hammer{"hammer", "Hammer", "Undefined",
+              [](Tree& t, int hammer) {
+                t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/hammer_frame", {kFrame, kYellow, kBlack}));
+                // Authored hanging straight down, the head on the road: the clip raises it. (An authored
+                // pitch past 90° would read back as a roll and yaw of 180°, which the clip's pitch
+                // keys would then keep.)
+                const int pivot =
+                    t.add(mesh_part("Pivot", hammer, {0, 5.6f, 0}, "obstacles/hammer_handle", {kFrame, kRed}));
+                Part head = mesh_part("Head", pivot, {0, -4.95f, 0}, "obstacles/hammer_head", {kSteel, kRed, kYellow});
+                head.layer = 8;
+                head.hurt_flag = "HummerScript.isWorking";
+                head.box_center = vec3(0.0f);
+                head.box_size = {6.6f, 1.3f, 1.3f};
+                head.components = Json::array({box_collider(head.box_center, head.box_size),
+                                               Json{{"type", "HummerScript"}, {"boxCollider", "#Hammer/Pivot/Head:BoxCollider"}}});
+                const int h = t.add(head);
+                for (float side : {-1.0f, 1.0f}) t.add(near_miss(h, {0, 0, side * 1.1f}, {6.6f, 1.3f, 0.8f}));
+              },
+              false, true};
+  out.push_back(std::move(hammer));
+
+  Kind pusher{"pusher", "Pusher", "Undefined",
+              [](Tree& t, int pusher) {
+                t.add(mesh_part("Housing", -1, vec3(0.0f), "obstacles/pusher_housing", {kFrame, kRed}));
+                // Home in its housing, as the clip starts it. A thrown runner flies to its right and up.
+                Part beam = mesh_part("Beam", pusher, {-3.9f, 0, 0}, "obstacles/pusher_beam",
+                                      {kSteel, kYellow, kBlack, kRed});
+                beam.layer = 8;
+                beam.solid = true;
+                beam.box_center = {-3.3f, 1.0f, 0};
+                beam.box_size = {6.6f, 1.9f, 1.7f};
+                beam.components = Json::array(
+                    {box_collider(beam.box_center, beam.box_size),
+                     Json{{"type", "PusherScript"},
+                          {"pushImpulse", vec_json({3.0f, 3.5f, 2.0f})},
+                          {"collider", "#Pusher/Beam:BoxCollider"},
+                          {"unpushDelay", 1}}});
+                const int b = t.add(beam);
+                t.add(near_miss(b, {0.5f, 1.0f, 0}, {1.0f, 1.9f, 2.4f}));
+              },
+              false, true};
+  out.push_back(std::move(pusher));
   return out;
 }
 
@@ -682,7 +806,7 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
   for (size_t i = 0; i < tree.parts.size(); ++i) {
     const Part& p = tree.parts[i];
     nodes.push_back({p.name, p.parent, p.position, p.euler});
-    if (!p.blade && !p.solid) continue;
+    if (!p.blade && !p.solid && p.hurt_flag.empty()) continue;
     for (int k = static_cast<int>(i); k >= 0; k = tree.parts[static_cast<size_t>(k)].parent)
       if (tree.parts[static_cast<size_t>(k)].scale != vec3(1.0f)) {
         std::fprintf(stderr, "obstacle_gen: %s: a blade must not be scaled, nor what it hangs from\n", p.name.c_str());
@@ -696,11 +820,12 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
   }
   std::vector<int> hurting;
   for (size_t i = 0; i < tree.parts.size(); ++i)
-    if (tree.parts[i].blade || tree.parts[i].solid) hurting.push_back(static_cast<int>(i));
+    if (tree.parts[i].blade || tree.parts[i].solid || !tree.parts[i].hurt_flag.empty())
+      hurting.push_back(static_cast<int>(i));
   const obstacle_bake::Motion motion = [&](float t, std::vector<obstacle_bake::Box>& boxes) {
     for (int i : hurting) {
       const Part& p = tree.parts[static_cast<size_t>(i)];
-      if (!p.solid && !pose.flag(i, "CutterTrigger.mayCut", t, true)) continue;
+      if (!p.solid && !pose.flag(i, p.hurt_flag.empty() ? "CutterTrigger.mayCut" : p.hurt_flag, t, true)) continue;
       boxes.push_back({pose.to_zone(i, t), p.box_center, p.box_size});
     }
   };
@@ -778,8 +903,8 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
                 // The cut zone: every depth at which the runner's body can touch a blade.
                 {"cutDistance", num(near - runner.radius)},
                 {"nonCutDistance", num(far + runner.radius)},
-                // Every kind has its own synthesised loop, saw_loop and the like.
-                {"loopSound", kind.file + "_loop"}};
+                // Every kind but the silent ones has its own synthesised loop, saw_loop and the like.
+                {"loopSound", kind.silent ? "" : kind.file + "_loop"}};
     // A runner held at a closed obstacle waits just in front of it.
     if (kind.closes) script["closeDistance"] = num(-(near - runner.radius - 0.05f));
     extra[static_cast<size_t>(animated)].push_back(
@@ -829,7 +954,8 @@ int main(int argc, char** argv) {
 
   for (const Mesh& m : {saw_disc(), saw_hub(), saw_carriage(), saw_arm(), saw_frame(), low_blade(), low_blade_hub(),
                         low_blade_post(), pendulum_frame(), pendulum_arm(), pendulum_blade(), press_block_faces(),
-                        press_ram(), press_frame(), safe_zone_quad()}) {
+                        press_ram(), press_frame(), hammer_frame(), hammer_handle(), hammer_head(), pusher_housing(),
+                        pusher_beam(), safe_zone_quad()}) {
     std::string error;
     if (!eng::write_mesh_file(m, (out / "meshes" / (m.name + ".mesh")).string(), &error)) {
       std::fprintf(stderr, "obstacle_gen: %s\n", error.c_str());

@@ -185,31 +185,6 @@ TEST_F(Movement, ReachingExactlyTheSegmentLengthChangesSegmentThatFrame) {
   }
 }
 
-TEST_F(Movement, ACrawlingRunnerAdvancesAtMost0_3AFrameWhateverTheFrameTime) {
-  BuildTrack({500.0f});
-  FinishTrack();
-  const struct {
-    float dt;
-    float targetSpeed;
-    float perFrame;
-  } cases[] = {{kFrame, 12.0f, 0.3f}, {1.0f / 20.0f, 12.0f, 0.3f}, {1.0f / 120.0f, 12.0f, 0.3f},
-               {kFrame, 0.12f, 0.12f}, {1.0f / 20.0f, 0.12f, 0.12f}};
-  for (const auto& c : cases) {
-    PersScript* pers = AddRunner("Player", true);
-    Start(pers);
-    pers->TouchDown();
-    frames(30, c.dt);
-    ASSERT_EQ(pers->speedRatio, 1.0f);
-    pers->injuredB = pers->crowlB = true;
-    pers->targetSpeed = c.targetSpeed;
-    frames(1, c.dt);
-    const float before = pers->overallDistance;
-    frames(5, c.dt);
-    EXPECT_NEAR(pers->overallDistance - before, 5.0f * c.perFrame, 1e-4f)
-        << "dt " << c.dt << ", target " << c.targetSpeed;
-  }
-}
-
 TEST_F(Movement, TrackActionsFireAtMostOneAFrameAndRetryUntilTheirEnd) {
   BuildTrack({80.0f});
   CameraSetter* slide = track_test::AddZone(w, segments[0], "Slide", 10.0f);

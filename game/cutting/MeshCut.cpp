@@ -1,0 +1,566 @@
+#include "game/cutting/MeshCut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+
+#include "engine/core/log.h"
+#include "game/cutting/CutterMeshSide.h"
+
+namespace {
+
+// Reads a stream through a half's sources: victim vertices below `victimCount`, the half's own
+// corners above. Lets the result's arrays be built in one write each, with no zero-fill first.
+template <typename T>
+struct GatherIterator {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = const T&;
+
+  const uint32_t* source;
+  const T* victim;
+  const T* own;
+  uint32_t victimCount;
+
+  reference operator*() const { return *source < victimCount ? victim[*source] : own[*source - victimCount]; }
+  GatherIterator& operator++() {
+    ++source;
+    return *this;
+  }
+  GatherIterator operator++(int) {
+    GatherIterator old = *this;
+    ++source;
+    return old;
+  }
+  friend difference_type operator-(const GatherIterator& a, const GatherIterator& b) { return a.source - b.source; }
+  friend bool operator==(const GatherIterator& a, const GatherIterator& b) { return a.source == b.source; }
+};
+
+// first, first + 1, ...: a triangle list built without a zero-fill first.
+struct CountingIterator {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = int;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const int*;
+  using reference = int;
+
+  int value;
+
+  int operator*() const { return value; }
+  CountingIterator& operator++() {
+    ++value;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator old = *this;
+    ++value;
+    return old;
+  }
+  friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
+    return static_cast<difference_type>(a.value) - b.value;
+  }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.value == b.value; }
+};
+
+template <typename T>
+std::vector<T> Gather(const uint32_t* sources, size_t count, const T* victim, const std::vector<T>& own,
+                      uint32_t victimCount) {
+  const GatherIterator<T> first{sources, victim, own.data(), victimCount};
+  const GatherIterator<T> last{sources + count, victim, own.data(), victimCount};
+  return std::vector<T>(first, last);
+}
+
+std::vector<int> Count(size_t first, size_t last) {
+  return std::vector<int>(CountingIterator{static_cast<int>(first)}, CountingIterator{static_cast<int>(last)});
+}
+
+// A point at parameter t from l to r. Written as l(1 - t) + rt, so t = 0 gives l and t = 1 gives r
+// exactly: a corner on the plane is its own cut point and the cut meets its neighbours without cracks.
+CutterCorner LerpCorner(const CutterCorner& l, const CutterCorner& r, float t, bool skinned) {
+  const float s = 1.0f - t;
+  CutterCorner c;
+  c.point = l.point * s + r.point * t;
+  c.normal = l.normal * s + r.normal * t;
+  c.uv = l.uv * s + r.uv * t;
+  if (skinned) {
+    for (int k = 0; k < 4; ++k) {
+      c.boneWeight.index[k] = l.boneWeight.index[k];
+      c.boneWeight.weight[k] = l.boneWeight.weight[k] * s + r.boneWeight.weight[k] * t;
+    }
+  }
+  return c;
+}
+
+// Cuts one triangle whose corners are on both sides into the two triangles each side gets.
+//
+// The winding follows the triangle's own corner order: every piece faces the way the whole did. The
+// pieces (left0, new0, new1) and (right1-or-left1 ...) are wound like (left0, right0, third corner),
+// which is the triangle's order when right0 follows left0 in it; the other two are wound the other
+// way. (A check against a corner's interpolated normal gets slivers and creases wrong.)
+void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, const float* distances, MeshCutData& data) {
+  const uint8_t none = 3;
+  uint8_t left[2] = {none, none};
+  uint8_t right[2] = {none, none};
+  const eng::vec3& p = data.Blade.Position();
+  for (uint8_t k = 0; k < 3; ++k) {
+    const uint32_t v = corners[k];
+    const bool isLeft = distances[v] > 0.0f || victim.vertices[v] == p;
+    uint8_t* slots = isLeft ? left : right;
+    if (slots[0] == none) {
+      slots[0] = slots[1] = k;
+    } else {
+      slots[1] = k;
+    }
+  }
+  const bool skinned = victim.boneWeights != nullptr;
+  CutterCorner l[2], r[2], cut[2];
+  for (int s = 0; s < 2; ++s) {
+    const uint32_t li = corners[left[s]];
+    const uint32_t ri = corners[right[s]];
+    l[s] = victim.Corner(li);
+    r[s] = victim.Corner(ri);
+    // The left distance is >= 0 and the right one <= 0, so t is in [0, 1]; both zero (an edge lying
+    // in the plane) cuts at the left corner.
+    const float dl = distances[li];
+    const float span = dl - distances[ri];
+    const float t = span > 0.0f ? std::min(dl / span, 1.0f) : 0.0f;
+    cut[s] = LerpCorner(l[s], r[s], t, skinned);
+    data.NewVertices.push_back(cut[s].point);
+    if (skinned) data.NewBoneWeights.push_back(cut[s].boneWeight);
+  }
+  const bool even = right[0] == (left[0] + 1) % 3;
+  data.NewSegmentForward.push_back(even ? 1 : 0);
+  data.LeftSide.AddCorners(l[0], cut[0], cut[1], !even);
+  data.LeftSide.AddCorners(l[0], l[1], cut[1], even);
+  data.RightSide.AddCorners(r[0], cut[0], cut[1], even);
+  data.RightSide.AddCorners(r[0], r[1], cut[1], !even);
+}
+
+// The cap's UV axes in the plane: up from the normal as (n.y, -n.x, n.z), made square to it, and
+// left = n x up. Made orthonormal so the circle mapping really has radius 0.5 and a normal along z
+// still gets two axes.
+void CapAxes(const eng::vec3& n, eng::vec3& left, eng::vec3& up) {
+  up = eng::vec3(n.y, -n.x, n.z);
+  const float along = glm::dot(up, n);
+  if (along != 0.0f) up -= along * n;
+  float len = glm::length(up);
+  if (len < 1e-4f) {
+    up = glm::cross(n, eng::vec3(1.0f, 0.0f, 0.0f));
+    len = glm::length(up);
+  }
+  up /= len;
+  left = glm::cross(n, up);
+}
+
+eng::vec2 CapUV(const eng::vec3& d, const eng::vec3& left, const eng::vec3& up, bool square) {
+  const float a = glm::dot(d, left);
+  const float b = glm::dot(d, up);
+  const float scale = square ? std::max(std::fabs(a), std::fabs(b)) : 2.0f * std::sqrt(a * a + b * b);
+  if (!(scale > 0.0f)) return {0.5f, 0.5f};
+  const float k = square ? 0.5f / scale : 1.0f / scale;
+  return {0.5f + a * k, 0.5f + b * k};
+}
+
+// The center's bone weight: the polygon's weights summed per bone, the (up to) four heaviest bones
+// kept, heaviest first, weights made to sum to one.
+eng::BoneWeight CenterBoneWeight(const std::vector<eng::BoneWeight>& weights) {
+  std::vector<std::pair<int, float>> sums;
+  for (const eng::BoneWeight& w : weights) {
+    for (int k = 0; k < 4; ++k) {
+      auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == w.index[k]; });
+      if (it == sums.end()) {
+        sums.emplace_back(w.index[k], w.weight[k]);
+      } else {
+        it->second += w.weight[k];
+      }
+    }
+  }
+  std::stable_sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  const size_t kept = std::min<size_t>(4, sums.size());
+  float total = 0.0f;
+  for (size_t k = 0; k < kept; ++k) total += sums[k].second;
+  eng::BoneWeight center;
+  for (size_t k = 0; k < kept; ++k) {
+    center.index[k] = sums[k].first;
+    center.weight[k] = total > 0.0f ? sums[k].second / total : 0.0f;
+  }
+  return center;
+}
+
+// Fills the polygon in CapVertpolygon as a fan around its center into both sides' last sub-mesh.
+// `border` tells which way the polygon runs: > 0 along the left half's border, < 0 against it, 0
+// unknown (then the polygon's own turn around the normal decides). Each half's cap runs against its
+// border, so every cap edge meets its neighbour the other way round and a loop around a hole is
+// filled facing the other way, cancelling the outer cap there.
+void FillCap(MeshCutData& data, double border, bool leftSquare, bool rightSquare) {
+  const std::vector<eng::vec3>& polygon = data.CapVertpolygon;
+  const size_t count = polygon.size();
+  if (count == 0) return;
+  const bool skinned = data.VictimMesh.HasBoneWeight();
+  glm::dvec3 sum(0.0);
+  for (const eng::vec3& q : polygon) sum += glm::dvec3(q);
+  const eng::vec3 center = eng::vec3(sum / static_cast<double>(count));
+
+  const eng::vec3& n = data.Blade.Normal();
+  eng::vec3 left, up;
+  CapAxes(n, left, up);
+
+  if (border == 0.0) {
+    glm::dvec3 turn(0.0);
+    for (size_t i = 0; i < count; ++i) {
+      const glm::dvec3 a = glm::dvec3(polygon[i] - center);
+      const glm::dvec3 b = glm::dvec3(polygon[(i + 1) % count] - center);
+      turn += glm::cross(a, b);
+    }
+    // A polygon turning counter-clockwise around n bounds the right half's side of the left cap.
+    border = glm::dot(turn, glm::dvec3(n));
+  }
+  const bool reverseLeft = border > 0.0;
+
+  CutterCorner centerLeft, centerRight;
+  centerLeft.point = centerRight.point = center;
+  centerLeft.normal = -n;
+  centerRight.normal = n;
+  centerLeft.uv = centerRight.uv = eng::vec2(0.5f);
+  if (skinned) centerLeft.boneWeight = centerRight.boneWeight = CenterBoneWeight(data.CapBoneWeightpolygon);
+
+  auto corner = [&](size_t i, bool isLeft) {
+    CutterCorner c;
+    c.point = polygon[i];
+    c.normal = isLeft ? -n : n;
+    c.uv = CapUV(polygon[i] - center, left, up, isLeft ? leftSquare : rightSquare);
+    if (skinned) c.boneWeight = data.CapBoneWeightpolygon[i];
+    return c;
+  };
+  CutterCorner firstLeft = corner(0, true), firstRight = corner(0, false);
+  CutterCorner prevLeft = firstLeft, prevRight = firstRight;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = i + 1 == count ? 0 : i + 1;
+    const CutterCorner nextLeft = j == 0 ? firstLeft : corner(j, true);
+    const CutterCorner nextRight = j == 0 ? firstRight : corner(j, false);
+    // Left: (i, j, center) or (j, i, center); right: the other way.
+    data.LeftSide.AddTriangle(reverseLeft ? nextLeft : prevLeft, reverseLeft ? prevLeft : nextLeft, centerLeft,
+                              false);
+    data.RightSide.AddTriangle(reverseLeft ? prevRight : nextRight, reverseLeft ? nextRight : prevRight,
+                               centerRight, false);
+    prevLeft = nextLeft;
+    prevRight = nextRight;
+  }
+}
+
+uint64_t PositionHash(const eng::vec3& p) {
+  uint32_t b[3];
+  std::memcpy(b, &p, sizeof b);
+  uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
+  h ^= (h >> 29) ^ (b[1] * 0xBF58476D1CE4E5B9ull);
+  h ^= (h >> 31) ^ (b[2] * 0x94D049BB133111EBull);
+  return h ^ (h >> 32);
+}
+
+// Gives every cut point the id of its exact position (vector equality; -0 and +0 are one place).
+uint32_t AssignPositionIds(const std::vector<eng::vec3>& points, std::vector<uint32_t>& ids) {
+  const size_t count = points.size();
+  size_t tableSize = 16;
+  while (tableSize < 2 * count) tableSize *= 2;
+  std::vector<uint32_t> table(tableSize, 0);  // id + 1, or 0 for empty
+  std::vector<uint32_t> firstOf;              // id -> a cut point at that position
+  firstOf.reserve(count);
+  ids.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const eng::vec3 key = points[i] + eng::vec3(0.0f);  // -0 -> +0
+    size_t slot = PositionHash(key) & (tableSize - 1);
+    while (true) {
+      const uint32_t entry = table[slot];
+      if (entry == 0) {
+        table[slot] = static_cast<uint32_t>(firstOf.size()) + 1;
+        ids[i] = static_cast<uint32_t>(firstOf.size());
+        firstOf.push_back(static_cast<uint32_t>(i));
+        break;
+      }
+      if (points[firstOf[entry - 1]] == points[i]) {
+        ids[i] = entry - 1;
+        break;
+      }
+      slot = (slot + 1) & (tableSize - 1);
+    }
+  }
+  return static_cast<uint32_t>(firstOf.size());
+}
+
+// Fills every polygon. Which way a polygon runs along the left half's border is voted by the
+// segments it walked, each by its length.
+void Capping(MeshCutData& data, bool leftSquare, bool rightSquare) {
+  if (data.NewVertices.empty()) return;
+  const bool skinned = data.VictimMesh.HasBoneWeight();
+  LinkCapPolygons(data.NewVertices, data.CapPolygonPoints, data.CapPolygonStarts);
+  const std::vector<uint32_t>& points = data.CapPolygonPoints;
+  const std::vector<uint32_t>& starts = data.CapPolygonStarts;
+  for (size_t p = 0; p < starts.size(); ++p) {
+    const size_t first = starts[p];
+    const size_t last = p + 1 < starts.size() ? starts[p + 1] : points.size();
+    double border = 0.0;
+    data.CapVertpolygon.clear();
+    data.CapBoneWeightpolygon.clear();
+    for (size_t k = first; k < last; ++k) {
+      const uint32_t i = points[k];
+      data.CapVertpolygon.push_back(data.NewVertices[i]);
+      if (skinned) data.CapBoneWeightpolygon.push_back(data.NewBoneWeights[i]);
+      // Every point after the first was reached along its own segment, from its partner's end;
+      // only a polygon started at the second point of a segment begins with a jump.
+      if (k == first || (k == first + 1 && (points[first] & 1u) != 0)) continue;
+      const bool forward = (i & 1u) != 0;
+      const double len = glm::length(data.NewVertices[i ^ 1u] - data.NewVertices[i]);
+      border += forward == (data.NewSegmentForward[i >> 1] != 0) ? len : -len;
+    }
+    FillCap(data, border, leftSquare, rightSquare);
+  }
+}
+
+}  // namespace
+
+void LinkCapPolygons(const std::vector<eng::vec3>& cutPoints, std::vector<uint32_t>& points,
+                     std::vector<uint32_t>& starts) {
+  points.clear();
+  starts.clear();
+  const size_t count = cutPoints.size();
+  if (count == 0) return;
+  std::vector<uint32_t> id;
+  const uint32_t ids = AssignPositionIds(cutPoints, id);
+
+  // The cut points at each position, in index order.
+  std::vector<uint32_t> first(ids + 1, 0);
+  for (size_t i = 0; i < count; ++i) ++first[id[i] + 1];
+  for (uint32_t k = 0; k < ids; ++k) first[k + 1] += first[k];
+  std::vector<uint32_t> at(count);
+  {
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t i = 0; i < count; ++i) at[fill[id[i]]++] = static_cast<uint32_t>(i);
+  }
+
+  std::vector<uint8_t> tracked(ids, 0);
+  const size_t paired = count & ~size_t{1};  // an odd last point belongs to no segment
+  const int64_t pairs = static_cast<int64_t>(paired / 2);
+  points.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (tracked[id[i]]) continue;
+    starts.push_back(static_cast<uint32_t>(points.size()));
+    points.push_back(static_cast<uint32_t>(i));
+    tracked[id[i]] = 1;
+    // The last cut point has no successor: its polygon starts with it alone.
+    if (i + 1 < count) {
+      points.push_back(static_cast<uint32_t>(i + 1));
+      tracked[id[i + 1]] = 1;
+    }
+    int64_t current = -1;  // the segment taken last; the search goes on after it
+    while (true) {
+      const uint32_t last = id[points.back()];
+      int64_t bestKey = std::numeric_limits<int64_t>::max();
+      uint32_t best = 0;
+      for (uint32_t k = first[last]; k < first[last + 1]; ++k) {
+        const uint32_t j = at[k];
+        if (j >= paired) continue;
+        const uint32_t other = j ^ 1u;
+        if (tracked[id[other]]) continue;
+        const int64_t pair = j >> 1;
+        const int64_t key = pair > current ? pair - current : pair - current + pairs;
+        if (key < bestKey) {
+          bestKey = key;
+          best = other;
+        }
+      }
+      if (bestKey == std::numeric_limits<int64_t>::max()) break;
+      points.push_back(best);
+      tracked[id[best]] = 1;
+      current = best >> 1;
+    }
+  }
+}
+
+void CutterMeshSide::SetTargetMesh(const CutterMesh& mesh, const CutterVictimStreams& streams, size_t maxSources) {
+  ClearAll();
+  _targetMesh = &mesh;
+  _streams = &streams;
+  _victimVertexCount = static_cast<uint32_t>(mesh.Vertices.size());
+  _sources.reset(new uint32_t[maxSources]);
+  _sourceCapacity = maxSources;
+}
+
+void CutterMeshSide::ClearAll() {
+  Vertices.clear();
+  Normals.clear();
+  UVs.clear();
+  BoneWeights.clear();
+  _sourceCount = 0;
+  _subMeshStarts.clear();
+}
+
+void CutterMeshSide::Reserve(size_t more) {
+  if (_sourceCount + more <= _sourceCapacity) return;
+  const size_t capacity = std::max(_sourceCount + more, _sourceCapacity * 2);
+  std::unique_ptr<uint32_t[]> grown(new uint32_t[capacity]);
+  std::copy(_sources.get(), _sources.get() + _sourceCount, grown.get());
+  _sources = std::move(grown);
+  _sourceCapacity = capacity;
+}
+
+void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
+                                bool reverse) {
+  const CutterCorner* order[3] = {&c0, &c1, &c2};
+  if (reverse) std::swap(order[0], order[2]);
+  const bool skinned = _targetMesh && _targetMesh->HasBoneWeight();
+  for (const CutterCorner* c : order) {
+    Vertices.push_back(c->point);
+    Normals.push_back(c->normal);
+    UVs.push_back(c->uv);
+    if (skinned) BoneWeights.push_back(c->boneWeight);
+  }
+}
+
+void CutterMeshSide::AddTriangle(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
+                                 bool reverse) {
+  Reserve(3);
+  uint32_t* s = _sources.get() + _sourceCount;
+  const uint32_t first = _victimVertexCount + static_cast<uint32_t>(Vertices.size());
+  for (uint32_t k = 0; k < 3; ++k) s[k] = first + k;
+  _sourceCount += 3;
+  AddCorners(c0, c1, c2, reverse);
+}
+
+void CutterMeshSide::AddTriangle(const CutterCorner (&corners)[3], const eng::vec3& faceNormal) {
+  const eng::vec3 n = glm::cross(corners[1].point - corners[0].point, corners[2].point - corners[0].point);
+  AddTriangle(corners[0], corners[1], corners[2], glm::dot(n, faceNormal) < 0.0f);
+}
+
+CutterMesh CutterMeshSide::Build() const {
+  CutterMesh out;
+  const CutterVictimStreams& victim = *_streams;
+  const uint32_t* src = _sources.get();
+  const size_t n = _sourceCount;
+  out.Vertices = Gather(src, n, victim.vertices, Vertices, _victimVertexCount);
+  out.Normals = Gather(src, n, victim.normals, Normals, _victimVertexCount);
+  out.UVs = Gather(src, n, victim.uvs, UVs, _victimVertexCount);
+  if (victim.boneWeights) {
+    out.BoneWeights = Gather(src, n, victim.boneWeights, BoneWeights, _victimVertexCount);
+    out._hasBoneWeight = true;
+  }
+  out.Triangles = Count(0, n);
+  out._subMeshCount = static_cast<int>(_subMeshStarts.size());
+  out._subMeshIndices.reserve(_subMeshStarts.size());
+  for (size_t s = 0; s < _subMeshStarts.size(); ++s) {
+    const size_t end = s + 1 < _subMeshStarts.size() ? _subMeshStarts[s + 1] : n;
+    out._subMeshIndices.push_back(Count(_subMeshStarts[s], end));
+  }
+  return out;
+}
+
+std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, const CutterPlane& blade) const {
+  const CutterMesh& victim = input;
+  const size_t vertexCount = victim.Vertices.size();
+  const bool skinned = victim.HasBoneWeight();
+
+  // A stream the mesh lacks, or has too few of, is read from zeros (a copy of what it has).
+  std::vector<eng::vec3> paddedNormals;
+  std::vector<eng::vec2> paddedUVs;
+  std::vector<eng::BoneWeight> paddedWeights;
+  auto stream = [vertexCount](const auto& have, auto& padded) {
+    if (have.size() >= vertexCount) return have.data();
+    padded.assign(have.begin(), have.end());
+    padded.resize(vertexCount);
+    return static_cast<const typename std::decay_t<decltype(have)>::value_type*>(padded.data());
+  };
+  CutterVictimStreams streams;
+  streams.vertices = victim.Vertices.data();
+  streams.normals = stream(victim.Normals, paddedNormals);
+  streams.uvs = stream(victim.UVs, paddedUVs);
+  streams.boneWeights = skinned ? stream(victim.BoneWeights, paddedWeights) : nullptr;
+  streams.count = static_cast<uint32_t>(vertexCount);
+
+  MeshCutData data(victim, blade);
+
+  // Each vertex's side, once: positive distance, or the plane's own point, is left.
+  const eng::vec3 p = blade.Position();
+  const eng::vec3 n = blade.Normal();
+  std::unique_ptr<float[]> distances(new float[vertexCount + 1]);
+  std::unique_ptr<uint8_t[]> sides(new uint8_t[vertexCount + 1]);
+  for (size_t v = 0; v < vertexCount; ++v) {
+    const eng::vec3 d = victim.Vertices[v] - p;
+    const float s = d.x * n.x + d.y * n.y + d.z * n.z;
+    distances[v] = s;
+    sides[v] = static_cast<uint8_t>(s > 0.0f || (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f));
+  }
+
+  size_t triangleCount = 0;
+  for (int s = 0; s < victim.SubMeshCount(); ++s) triangleCount += victim.GetIndices(s).size() / 3;
+  // Each side takes at most 6 corners per triangle, plus slack for the unconditional writes below.
+  data.LeftSide.SetTargetMesh(victim, streams, 6 * triangleCount + 8);
+  data.RightSide.SetTargetMesh(victim, streams, 6 * triangleCount + 8);
+
+  // One pass over the triangles: whole ones are recorded by their corners, cut ones get their
+  // corner slots now (in order) and are cut after the pass, when their number is known.
+  std::unique_ptr<uint32_t[]> straddling(new uint32_t[3 * triangleCount + 3]);
+  uint32_t straddlingCount = 0;
+  const uint32_t vcount = static_cast<uint32_t>(vertexCount);
+  for (int s = 0; s < victim.SubMeshCount(); ++s) {
+    data.LeftSide.BeginSubMesh();
+    data.RightSide.BeginSubMesh();
+    const std::vector<int>& indices = victim.GetIndices(s);
+    const uint32_t* idx = reinterpret_cast<const uint32_t*>(indices.data());
+    const size_t count = indices.size() / 3;
+    uint32_t* lp = data.LeftSide.SourcesEnd();
+    uint32_t* rp = data.RightSide.SourcesEnd();
+    const uint8_t* side = sides.get();
+    for (size_t t = 0; t < count; ++t, idx += 3) {
+      const uint32_t a = idx[0], b = idx[1], c = idx[2];
+      if (std::max(a, std::max(b, c)) >= vcount) continue;  // a broken index: the triangle is dropped
+      const unsigned code = side[a] | (side[b] << 1) | (side[c] << 2);
+      lp[0] = a, lp[1] = b, lp[2] = c;
+      rp[0] = a, rp[1] = b, rp[2] = c;
+      if (code == 7) {
+        lp += 3;
+      } else if (code == 0) {
+        rp += 3;
+      } else {
+        const uint32_t first = vcount + 6 * straddlingCount;
+        for (uint32_t k = 0; k < 6; ++k) lp[k] = rp[k] = first + k;
+        lp += 6;
+        rp += 6;
+        uint32_t* st = straddling.get() + 3 * straddlingCount++;
+        st[0] = a, st[1] = b, st[2] = c;
+      }
+    }
+    data.LeftSide.SetSourcesEnd(lp);
+    data.RightSide.SetSourcesEnd(rp);
+  }
+
+  if (data.LeftSide.VertexCount() == 0 || data.RightSide.VertexCount() == 0) {
+    eng::log_info("No need cutting, because all verticies are in one side.");
+    return std::nullopt;
+  }
+
+  // The cut triangles: 6 new corners per side each, then caps of at most one triangle per cut point.
+  const size_t cutPoints = 2 * static_cast<size_t>(straddlingCount);
+  for (CutterMeshSide* side : {&data.LeftSide, &data.RightSide}) {
+    const size_t corners = 6 * static_cast<size_t>(straddlingCount) + 3 * cutPoints;
+    side->Vertices.reserve(corners);
+    side->Normals.reserve(corners);
+    side->UVs.reserve(corners);
+    if (skinned) side->BoneWeights.reserve(corners);
+  }
+  data.NewVertices.reserve(cutPoints);
+  if (skinned) data.NewBoneWeights.reserve(cutPoints);
+  data.NewSegmentForward.reserve(straddlingCount);
+  for (uint32_t k = 0; k < straddlingCount; ++k) CutFace(straddling.get() + 3 * k, streams, distances.get(), data);
+
+  data.LeftSide.BeginSubMesh();
+  data.RightSide.BeginSubMesh();
+  data.LeftSide.Reserve(3 * cutPoints);
+  data.RightSide.Reserve(3 * cutPoints);
+  Capping(data, _leftNormalizedUV, _rightNormalizedUV);
+
+  return std::array<CutterMesh, 2>{data.LeftSide.Build(), data.RightSide.Build()};
+}
