@@ -641,6 +641,15 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   // The shoes of the new skeleton, by name.
   for (eng::Ref<eng::Object>& shoe : clone->shoes)
     if (eng::Object* old = shoe.get()) shoe = SearchBone(old->name(), newRoot);
+  // The bone lists and the points that ride on bones, on the new skeleton:
+  // the copies the clone came with are gone at the end of this frame.
+  clone->SetAllBones();
+  for (eng::Ref<eng::Object>* point :
+       {&clone->dizzyBoneZToRead, &clone->indicationPivot, &clone->hitPSPoint, &clone->monkeyTargetHand,
+        &clone->placeForVacuumSucker, &clone->standUpPivotBone, &clone->headAccessory, &clone->waistAccessory,
+        &clone->spineAccessory, &clone->chestAccessory, &clone->rightHandAccessory, &clone->leftHandAccessory})
+    if (eng::Object* old = point->get(); old && !old->is_child_of(cloneObject))
+      if (eng::Object* now = SearchBone(old->name(), newRoot)) *point = now;
 
   const eng::vec3 cutPoint = fill->transform_point(CapCenter(*mesh));
   start_routine(MakeDamages(cutPoint, clone));
