@@ -283,7 +283,8 @@ void TraceState() {
                flag("hummeredB", p->hummeredB) + flag("needledB", p->needledB) + flag("pushedB", p->pushedB) +
                flag("rollB", p->rollB) + flag("mixerB", p->mixerB) + flag("rakedB", p->rakedB) +
                flag("reviveB", p->reviveB) + flag("ropedInjuryB", p->ropedInjuryB) +
-               flag("JustCutted", p->JustCutted) + "}";
+               flag("JustCutted", p->JustCutted) +
+               ",\"reviveTime\":" + eng::format_float(p->thisRegenerationTime) + "}";
   }
   // Every configured obstacle handler, in track order.
   std::vector<ObstacleStateHandler*> handlers;

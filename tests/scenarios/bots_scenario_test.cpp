@@ -124,6 +124,13 @@ TEST_P(PerfectBots, StopInSafeZonesAndGoOnlyInsideTheirWindows) {
     if (b["runner"] == 0 || b["frame"].get<int>() >= decided) continue;
     EXPECT_TRUE(b["safe"].get<bool>()) << b;
   }
+  // Nothing hurts a bot that goes only inside its windows, on any shipped track (once the race
+  // is decided the obstacles stand still wherever they were, and that no longer counts).
+  for (const char* kind : {"cut", "injury"})
+    for (const json& e : scenario::events(r, kind))
+      if (e["frame"].get<int>() < decided) {
+        EXPECT_EQ(e["runner"], 0) << e;
+      }
   // A bot gets to the end (and with that the race is lost for a player who stands).
   EXPECT_FALSE(scenario::events(r, "finish").empty());
   EXPECT_EQ(scenario::events(r, "lose").size(), 1u);
