@@ -61,7 +61,7 @@ struct CountingIterator {
     ++value;
     return old;
   }
-  friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
+  [[maybe_unused]] friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
     return static_cast<difference_type>(a.value) - b.value;
   }
   friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.value == b.value; }
