@@ -11,6 +11,7 @@
 
 #include "bench/bench_race.h"
 #include "engine/core/object.h"
+#include "engine/physics/collider.h"
 #include "engine/core/world.h"
 #include "game/race/GameManager.h"
 #include "game/runner/PersScript.h"
@@ -26,12 +27,12 @@ double ThreadCpuMicros() {
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-// The newest runner object: a cut puts a new one (the kept half's clone) in
-// place of the runner it cut.
-uint64_t NewestRunner(eng::World& w) {
-  uint64_t newest = 0;
-  for (PersScript* p : w.find_objects_of_type<PersScript>(true)) newest = std::max(newest, p->object()->id());
-  return newest;
+// Every cut throws a half with a convex collider of its own.
+size_t ThrownHalves(eng::World& w) {
+  size_t n = 0;
+  for (eng::MeshCollider* c : w.find_objects_of_type<eng::MeshCollider>(true))
+    if (c->convex) ++n;
+  return n;
 }
 
 void BM_RaceFramesWithCuts(benchmark::State& state) {
@@ -45,7 +46,7 @@ void BM_RaceFramesWithCuts(benchmark::State& state) {
     std::vector<double> frames;
     frames.reserve(kFrames);
     std::vector<double> cutFrames;
-    uint64_t newest = NewestRunner(race.w);
+    size_t thrown = ThrownHalves(race.w);
     state.ResumeTiming();
     for (int i = 0; i < kFrames; ++i) {
       const double t0 = ThreadCpuMicros();
@@ -53,9 +54,9 @@ void BM_RaceFramesWithCuts(benchmark::State& state) {
       const double us = ThreadCpuMicros() - t0;
       frames.push_back(us);
       state.PauseTiming();
-      const uint64_t now = NewestRunner(race.w);
-      if (now != newest) cutFrames.push_back(us);
-      newest = now;
+      const size_t now = ThrownHalves(race.w);
+      if (now > thrown) cutFrames.push_back(us);
+      thrown = now;
       state.ResumeTiming();
     }
     state.PauseTiming();
@@ -65,6 +66,8 @@ void BM_RaceFramesWithCuts(benchmark::State& state) {
     state.counters["median_frame_us"] = sorted[sorted.size() / 2];
     state.counters["p99_frame_us"] = sorted[sorted.size() * 99 / 100];
     state.counters["cut_frames"] = static_cast<double>(cutFrames.size());
+    const size_t worst = static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    state.counters["worst_frame"] = static_cast<double>(worst);
     state.counters["max_cut_frame_us"] = cutFrames.empty() ? 0.0 : *std::max_element(cutFrames.begin(), cutFrames.end());
     state.ResumeTiming();
   }

@@ -2,6 +2,8 @@
 // baked into their vertex copy), so every shape is used unscaled.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 
@@ -29,12 +31,72 @@ std::unique_ptr<btCollisionShape> capsule(int axis, float radius, float half_hei
 // sweep walks the corners, and a cut piece's exact hull can have hundreds.
 constexpr int kMaxHullPoints = 48;
 
+// Directions whose farthest points stand in for a big point set: an icosahedron's twelve corners,
+// each of its edges split in four and the triangles between them, pushed out to the sphere (162
+// directions spread evenly over every way a piece can face).
+const std::vector<vec3>& SupportDirections() {
+  static const std::vector<vec3> dirs = [] {
+    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    const std::vector<vec3> corners = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                       {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<vec3> out;
+    auto add = [&out](const vec3& d) {
+      const vec3 n = glm::normalize(d);
+      for (const vec3& o : out)
+        if (glm::dot(o, n) > 0.9999f) return;
+      out.push_back(n);
+    };
+    // Faces are the triples of mutually neighbouring corners (edge length 2); each is filled with
+    // the points of a four-step grid over it.
+    const auto near = [&](size_t a, size_t b) { return std::fabs(glm::length(corners[a] - corners[b]) - 2.0f) < 1e-3f; };
+    for (size_t i = 0; i < corners.size(); ++i)
+      for (size_t j = i + 1; j < corners.size(); ++j)
+        for (size_t k = j + 1; k < corners.size(); ++k) {
+          if (!near(i, j) || !near(j, k) || !near(i, k)) continue;
+          constexpr int steps = 4;
+          for (int a = 0; a <= steps; ++a)
+            for (int b = 0; a + b <= steps; ++b) {
+              const int c = steps - a - b;
+              add(corners[i] * static_cast<float>(a) + corners[j] * static_cast<float>(b) +
+                  corners[k] * static_cast<float>(c));
+            }
+        }
+    return out;
+  }();
+  return dirs;
+}
+
 // The hull of the points (scaled), reduced to its corners, and approximated when they are many.
-// Cut pieces repeat every vertex once per triangle, so exact duplicates go first.
+// Cut pieces repeat every vertex once per triangle and have thousands of them: an exact hull of
+// all of them costs milliseconds, inside the frame of a cut. Such a set is first cut down to its
+// farthest point in each of the support directions (true corners of the hull); the exact hull of
+// those is then simplified as any other. The result lies inside the exact hull of all the points:
+// pieces rest a hair deeper than their mesh, never float above it.
 std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices, const vec3& scale) {
   std::vector<vec3> points;
-  points.reserve(vertices.size());
-  for (const vec3& v : vertices) points.push_back(v * scale);
+  if (vertices.size() > static_cast<size_t>(kMaxHullPoints) * 4) {
+    const std::vector<vec3>& dirs = SupportDirections();
+    std::vector<float> best(dirs.size(), -std::numeric_limits<float>::infinity());
+    std::vector<vec3> chosen(dirs.size(), vec3(0.0f));
+    // A piece lists each vertex once for every triangle it is a corner of, so every few entries
+    // already meet nearly every vertex; at most this many are looked at.
+    constexpr size_t kMaxSearched = 2048;
+    const size_t stride = std::max<size_t>(1, vertices.size() / kMaxSearched);
+    for (size_t i = 0; i < vertices.size(); i += stride) {
+      const vec3 p = vertices[i] * scale;
+      for (size_t d = 0; d < dirs.size(); ++d) {
+        const float along = glm::dot(p, dirs[d]);
+        if (along > best[d]) {
+          best[d] = along;
+          chosen[d] = p;
+        }
+      }
+    }
+    points = std::move(chosen);
+  } else {
+    points.reserve(vertices.size());
+    for (const vec3& v : vertices) points.push_back(v * scale);
+  }
   std::sort(points.begin(), points.end(), [](const vec3& a, const vec3& b) {
     return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
   });
@@ -48,8 +110,7 @@ std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices,
   if (hull->getNumPoints() <= kMaxHullPoints) return hull;
 
   // Bullet's simplified hull: the hull's farthest corner in each of a fixed set of directions
-  // (taken without the margin, so they are true corners). It lies inside the exact hull: pieces
-  // rest a hair deeper than their mesh, never float above it.
+  // (taken without the margin, so they are true corners).
   hull->setMargin(0.0f);
   btShapeHull simple(hull.get());
   if (!simple.buildHull(0.0f) || simple.numVertices() < 4) {

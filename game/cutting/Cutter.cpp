@@ -1,5 +1,7 @@
 #include "game/cutting/Cutter.h"
 
+#include "engine/core/memory.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -246,6 +248,8 @@ void RemoveTrigger(PersScript* runner, CutterTrigger* trigger) {
 
 }  // namespace
 
+constexpr size_t kWarmHeapBytes = 16u * 1024u * 1024u;
+
 // ---- Snapshot ----------------------------------------------------------------
 
 CutterObject::CutterObject(CutterTarget* target, bool) : _target(target) {
@@ -322,6 +326,9 @@ void Cutter::on_start() {
 void Cutter::Initialize() {
   if (_isInitialized) return;
   _isInitialized = true;
+  // A cut of a runner snapshots, slices and builds a few megabytes of mesh in
+  // one frame; their pages are made ready while the level loads.
+  eng::warm_heap(kWarmHeapBytes);
   _worker = std::make_shared<CutWorker>();
   _handBack = std::make_shared<HandBack>();
   std::shared_ptr<HandBack> handBack = _handBack;

@@ -1,5 +1,7 @@
 #include "game/race/GameSetup.h"
 
+#include "engine/core/memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -179,7 +181,11 @@ std::string DefaultContentDir() {
   return HOLDRUN_CONTENT_DIR;
 }
 
-GameContent::GameContent(eng::World& world) : world_(world) { RegisterGameTypes(types_); }
+GameContent::GameContent(eng::World& world) : world_(world) {
+  // Cuts build and drop megabytes of mesh within a frame or two.
+  eng::keep_freed_memory();
+  RegisterGameTypes(types_);
+}
 
 bool GameContent::Load(const std::string& content_dir, std::vector<std::string>* errors) {
   if (!std::filesystem::is_directory(content_dir)) {

@@ -866,5 +866,5 @@ void PersScript::SetUpInjuries() {
   if (!lowerBodyRegenerationAnim && !spineBones.empty() && spineBones[0])
     lowerBodyRegenerationAnim = spineBones[0]->get<eng::ClipPlayer>();
   if (!standUpPivotBone && !spineBones.empty()) standUpPivotBone = spineBones[0];
-  SetUpRagdoll();
+  if (!isClone) SetUpRagdoll();
 }

@@ -44,7 +44,12 @@ constexpr float kReviveFallback = 1.5f;
 eng::Ragdoll* PersScript::RagdollOf() const { return dynamic_cast<eng::Ragdoll*>(ragdollBlender.get()); }
 
 void PersScript::SetUpRagdoll() {
-  if (RagdollOf() && RagdollOf()->size() > 0) return;
+  // Built once over this runner's own skeleton. A cut runner's copy comes with
+  // a new skeleton (and a copied component with nothing built), so its
+  // ragdoll is made on its first push instead, over the bones it has then.
+  if (const eng::Ragdoll* built = RagdollOf();
+      built && built->size() > 0 && built->bone(0) && built->bone(0)->is_child_of(object()))
+    return;
   eng::Object* rootBone = object()->find_deep(kRootBone);
   if (!rootBone) return;
   eng::Ragdoll* ragdoll = object()->get_or_add<eng::Ragdoll>();
@@ -53,14 +58,15 @@ void PersScript::SetUpRagdoll() {
   options.parent = ragdollParentGO.get();
   if (!ragdoll->build(eng::humanoid_ragdoll(*rootBone, options))) return;
   ragdollBlender = ragdoll;
-  if (bonesToHit.empty())
-    for (size_t i = 0; i < ragdoll->size(); ++i) bonesToHit.emplace_back(ragdoll->body(i));
+  bonesToHit.clear();
+  for (size_t i = 0; i < ragdoll->size(); ++i) bonesToHit.emplace_back(ragdoll->body(i));
   ragdoll->set_enabled(false);
 }
 
 void PersScript::Pushed(const eng::vec3& pushImpulse, eng::Collider* obstacleCollider, float, bool leaveSplatOnBlade) {
   if (pushedB) return;
   pushedB = true;
+  if (isClone) SetUpRagdoll();
   SwitchRagdollOn();
   eng::Object* self = object();
   const eng::vec3 velocity =
