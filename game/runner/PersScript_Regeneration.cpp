@@ -111,8 +111,14 @@ void PersScript::Regenerate() {
     if (eng::Object* b = bone) SetShown(b->find_child(kHideWhenHurt), true);
   for (const eng::Ref<eng::Object>& limb : thighBones) SetShown(limb, true);
   for (const eng::Ref<eng::Object>& limb : armBones) SetShown(limb, true);
+  // A cut leaves the limbs it took off inactive (their objects, not only
+  // their renderers); showing them brings both back.
+  const auto show = [](eng::Renderer* r) {
+    r->object()->set_active(true);
+    r->set_enabled(true);
+  };
   for (const eng::Ref<eng::Renderer>& hand : {left_Hand_SMR, right_Hand_SMR})
-    if (eng::Renderer* r = hand) r->set_enabled(true);
+    if (eng::Renderer* r = hand) show(r);
 
   // 4, 5. Shoes at their rest size; legs (or the board's) back.
   for (const eng::Ref<eng::Object>& shoe : shoes)
@@ -124,7 +130,7 @@ void PersScript::Regenerate() {
     // The board's legs come back with the gyroboard.
   } else {
     for (const eng::Ref<eng::Renderer>& leg : {left_Leg_SMR, right_Leg_SMR})
-      if (eng::Renderer* r = leg) r->set_enabled(true);
+      if (eng::Renderer* r = leg) show(r);
     SwitchShoesOn();
   }
 
@@ -271,10 +277,25 @@ eng::Routine PersScript::MaskRegeneration() {
   eng::Ref<eng::Object> planeMarker = plane;
   eng::Ref<eng::Object> boneMarker = bone;
   const float travelTime = std::max(thisRegenerationTime - regenerationStartDelay, kMinMaskTravelTime);
-  const float speed = eng::distance(plane->position(), bone->position()) / travelTime;
+  const float travel = eng::distance(plane->position(), bone->position());
+  const float speed = travel / travelTime;
 
+  // The mask stops just under the hips, where the body is whole again, even
+  // when the healing itself has to wait longer (a blade still inside).
+  // The mask moves along the up axis of the bone it rides on, down it unless
+  // the pose turned that bone over: whichever way leads to the hips.
+  float travelled = 0.0f;
   while (regenerationB && injuredB) {
-    if (MaskCutterController* m = maskCutter) m->MoveMask(-speed * world().time().delta_time(), this);
+    const float step = std::min(speed * world().time().delta_time(), travel - travelled);
+    MaskCutterController* m = maskCutter;
+    eng::Object* carrier = m ? m->positionParent.get() : nullptr;
+    eng::Object* end = boneMarker.get();
+    if (carrier && end && step > 0.0f) {
+      const eng::Object* along = carrier->parent() ? carrier->parent() : carrier;
+      const float way = eng::dot(end->position() - carrier->position(), along->up()) > 0.0f ? 1.0f : -1.0f;
+      m->MoveMask(way * step, this);
+    }
+    travelled += step;
     co_await eng::next_frame();
   }
   if (eng::Object* p = planeMarker.get()) world().destroy(p);
