@@ -86,13 +86,24 @@ class CutterMeshSide {
   // The finished half: one sub-mesh per BeginSubMesh.
   CutterMesh Build() const;
 
-  // Corners made by this cut; sources >= the victim's vertex count index these.
-  std::vector<eng::vec3> Vertices;
-  std::vector<eng::vec3> Normals;
-  std::vector<eng::vec2> UVs;
-  std::vector<eng::BoneWeight> BoneWeights;
+  // Room for `more` corners made by this cut beyond the current ones.
+  void ReserveCorners(size_t more) {
+    if (_cornerCount + more > _cornerCapacity) GrowCorners(more);
+  }
+  // Corners made by this cut so far.
+  size_t CornerCount() const { return _cornerCount; }
 
  private:
+  // Corners made by this cut, one array per stream; sources >= the victim's vertex count index
+  // these. Plain buffers: every slot is written before it is read, so nothing is zero-filled.
+  std::unique_ptr<eng::vec3[]> _cornerPoints;
+  std::unique_ptr<eng::vec3[]> _cornerNormals;
+  std::unique_ptr<eng::vec2[]> _cornerUVs;
+  std::unique_ptr<eng::BoneWeight[]> _cornerWeights;  // skinned victims only
+  size_t _cornerCapacity = 0;
+  void GrowCorners(size_t more);
+  size_t _cornerCount = 0;
+
   const CutterMesh* _targetMesh = nullptr;
   const CutterVictimStreams* _streams = nullptr;
   uint32_t _victimVertexCount = 0;

@@ -68,15 +68,21 @@ struct CountingIterator {
 };
 
 template <typename T>
-std::vector<T> Gather(const uint32_t* sources, size_t count, const T* victim, const std::vector<T>& own,
-                      uint32_t victimCount) {
-  const GatherIterator<T> first{sources, victim, own.data(), victimCount};
-  const GatherIterator<T> last{sources + count, victim, own.data(), victimCount};
+std::vector<T> Gather(const uint32_t* sources, size_t count, const T* victim, const T* own, uint32_t victimCount) {
+  const GatherIterator<T> first{sources, victim, own, victimCount};
+  const GatherIterator<T> last{sources + count, victim, own, victimCount};
   return std::vector<T>(first, last);
 }
 
 std::vector<int> Count(size_t first, size_t last) {
   return std::vector<int>(CountingIterator{static_cast<int>(first)}, CountingIterator{static_cast<int>(last)});
+}
+
+// Signed distance of v from the plane through p along n: the one formula both the side pass and the
+// cut points use, so a corner's side and its cut parameter never disagree.
+inline float PlaneDistance(const eng::vec3& v, const eng::vec3& p, const eng::vec3& n) {
+  const float dx = v.x - p.x, dy = v.y - p.y, dz = v.z - p.z;
+  return dx * n.x + dy * n.y + dz * n.z;
 }
 
 // A point at parameter t from l to r. Written as l(1 - t) + rt, so t = 0 gives l and t = 1 gives r
@@ -102,14 +108,17 @@ CutterCorner LerpCorner(const CutterCorner& l, const CutterCorner& r, float t, b
 // pieces (left0, new0, new1) and (right1-or-left1 ...) are wound like (left0, right0, third corner),
 // which is the triangle's order when right0 follows left0 in it; the other two are wound the other
 // way. (A check against a corner's interpolated normal gets slivers and creases wrong.)
-void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, const float* distances, MeshCutData& data) {
+void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, MeshCutData& data) {
   const uint8_t none = 3;
   uint8_t left[2] = {none, none};
   uint8_t right[2] = {none, none};
   const eng::vec3& p = data.Blade.Position();
+  const eng::vec3& n = data.Blade.Normal();
+  float distances[3];
   for (uint8_t k = 0; k < 3; ++k) {
     const uint32_t v = corners[k];
-    const bool isLeft = distances[v] > 0.0f || victim.vertices[v] == p;
+    distances[k] = PlaneDistance(victim.vertices[v], p, n);
+    const bool isLeft = distances[k] > 0.0f || victim.vertices[v] == p;
     uint8_t* slots = isLeft ? left : right;
     if (slots[0] == none) {
       slots[0] = slots[1] = k;
@@ -126,8 +135,8 @@ void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, const
     r[s] = victim.Corner(ri);
     // The left distance is >= 0 and the right one <= 0, so t is in [0, 1]; both zero (an edge lying
     // in the plane) cuts at the left corner.
-    const float dl = distances[li];
-    const float span = dl - distances[ri];
+    const float dl = distances[left[s]];
+    const float span = dl - distances[right[s]];
     const float t = span > 0.0f ? std::min(dl / span, 1.0f) : 0.0f;
     cut[s] = LerpCorner(l[s], r[s], t, skinned);
     data.NewVertices.push_back(cut[s].point);
@@ -321,6 +330,20 @@ void Capping(MeshCutData& data, bool leftSquare, bool rightSquare) {
   }
 }
 
+// True when every one of the `count` indices is below `limit`.
+bool IndicesBelow(const uint32_t* indices, size_t count, uint32_t limit) {
+  constexpr size_t kBlock = 32;
+  uint32_t highest = 0;
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint32_t block = 0;
+    for (size_t k = 0; k < kBlock; ++k) block = std::max(block, indices[i + k]);
+    highest = std::max(highest, block);
+  }
+  for (; i < count; ++i) highest = std::max(highest, indices[i]);
+  return count == 0 || highest < limit;
+}
+
 }  // namespace
 
 void LinkCapPolygons(const std::vector<eng::vec3>& cutPoints, std::vector<uint32_t>& points,
@@ -391,10 +414,7 @@ void CutterMeshSide::SetTargetMesh(const CutterMesh& mesh, const CutterVictimStr
 }
 
 void CutterMeshSide::ClearAll() {
-  Vertices.clear();
-  Normals.clear();
-  UVs.clear();
-  BoneWeights.clear();
+  _cornerCount = 0;
   _sourceCount = 0;
   _subMeshStarts.clear();
 }
@@ -408,24 +428,43 @@ void CutterMeshSide::Reserve(size_t more) {
   _sourceCapacity = capacity;
 }
 
+void CutterMeshSide::GrowCorners(size_t more) {
+  const size_t capacity = std::max(_cornerCount + more, _cornerCapacity * 2);
+  const bool skinned = _targetMesh && _targetMesh->HasBoneWeight();
+  auto grow = [&](auto& buffer) {
+    using T = std::remove_reference_t<decltype(buffer[0])>;
+    std::unique_ptr<T[]> grown(new T[capacity]);
+    if (_cornerCount) std::copy(buffer.get(), buffer.get() + _cornerCount, grown.get());
+    buffer = std::move(grown);
+  };
+  grow(_cornerPoints);
+  grow(_cornerNormals);
+  grow(_cornerUVs);
+  if (skinned) grow(_cornerWeights);
+  _cornerCapacity = capacity;
+}
+
 void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
                                 bool reverse) {
+  ReserveCorners(3);
   const CutterCorner* order[3] = {&c0, &c1, &c2};
   if (reverse) std::swap(order[0], order[2]);
   const bool skinned = _targetMesh && _targetMesh->HasBoneWeight();
-  for (const CutterCorner* c : order) {
-    Vertices.push_back(c->point);
-    Normals.push_back(c->normal);
-    UVs.push_back(c->uv);
-    if (skinned) BoneWeights.push_back(c->boneWeight);
+  const size_t at = _cornerCount;
+  for (size_t k = 0; k < 3; ++k) {
+    _cornerPoints[at + k] = order[k]->point;
+    _cornerNormals[at + k] = order[k]->normal;
+    _cornerUVs[at + k] = order[k]->uv;
+    if (skinned) _cornerWeights[at + k] = order[k]->boneWeight;
   }
+  _cornerCount = at + 3;
 }
 
 void CutterMeshSide::AddTriangle(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
                                  bool reverse) {
   Reserve(3);
   uint32_t* s = _sources.get() + _sourceCount;
-  const uint32_t first = _victimVertexCount + static_cast<uint32_t>(Vertices.size());
+  const uint32_t first = _victimVertexCount + static_cast<uint32_t>(_cornerCount);
   for (uint32_t k = 0; k < 3; ++k) s[k] = first + k;
   _sourceCount += 3;
   AddCorners(c0, c1, c2, reverse);
@@ -441,19 +480,21 @@ CutterMesh CutterMeshSide::Build() const {
   const CutterVictimStreams& victim = *_streams;
   const uint32_t* src = _sources.get();
   const size_t n = _sourceCount;
-  out.Vertices = Gather(src, n, victim.vertices, Vertices, _victimVertexCount);
-  out.Normals = Gather(src, n, victim.normals, Normals, _victimVertexCount);
-  out.UVs = Gather(src, n, victim.uvs, UVs, _victimVertexCount);
+  out.Vertices = Gather(src, n, victim.vertices, _cornerPoints.get(), _victimVertexCount);
+  out.Normals = Gather(src, n, victim.normals, _cornerNormals.get(), _victimVertexCount);
+  out.UVs = Gather(src, n, victim.uvs, _cornerUVs.get(), _victimVertexCount);
   if (victim.boneWeights) {
-    out.BoneWeights = Gather(src, n, victim.boneWeights, BoneWeights, _victimVertexCount);
+    out.BoneWeights = Gather(src, n, victim.boneWeights, _cornerWeights.get(), _victimVertexCount);
     out._hasBoneWeight = true;
   }
+  // The triangle list is 0, 1, 2, ... and each sub-mesh's list a run of it: counted once, copied.
   out.Triangles = Count(0, n);
   out._subMeshCount = static_cast<int>(_subMeshStarts.size());
   out._subMeshIndices.reserve(_subMeshStarts.size());
+  const int* all = out.Triangles.data();
   for (size_t s = 0; s < _subMeshStarts.size(); ++s) {
     const size_t end = s + 1 < _subMeshStarts.size() ? _subMeshStarts[s + 1] : n;
-    out._subMeshIndices.push_back(Count(_subMeshStarts[s], end));
+    out._subMeshIndices.emplace_back(all + _subMeshStarts[s], all + end);
   }
   return out;
 }
@@ -482,16 +523,24 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
 
   MeshCutData data(victim, blade);
 
-  // Each vertex's side, once: positive distance, or the plane's own point, is left.
+  // Each vertex's side, once: positive distance, or the plane's own point, is left. Blocks of a
+  // fixed size with no branch in them, so the compiler can run them on vector lanes.
   const eng::vec3 p = blade.Position();
   const eng::vec3 n = blade.Normal();
-  std::unique_ptr<float[]> distances(new float[vertexCount + 1]);
   std::unique_ptr<uint8_t[]> sides(new uint8_t[vertexCount + 1]);
-  for (size_t v = 0; v < vertexCount; ++v) {
-    const eng::vec3 d = victim.Vertices[v] - p;
-    const float s = d.x * n.x + d.y * n.y + d.z * n.z;
-    distances[v] = s;
-    sides[v] = static_cast<uint8_t>(s > 0.0f || (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f));
+  {
+    const eng::vec3* vs = victim.Vertices.data();
+    uint8_t* out = sides.get();
+    auto side = [&](size_t v) {
+      const float dx = vs[v].x - p.x, dy = vs[v].y - p.y, dz = vs[v].z - p.z;
+      const float s = dx * n.x + dy * n.y + dz * n.z;
+      return static_cast<uint8_t>((s > 0.0f) | ((dx == 0.0f) & (dy == 0.0f) & (dz == 0.0f)));
+    };
+    constexpr size_t kBlock = 16;
+    size_t v = 0;
+    for (; v + kBlock <= vertexCount; v += kBlock)
+      for (size_t k = 0; k < kBlock; ++k) out[v + k] = side(v + k);
+    for (; v < vertexCount; ++v) out[v] = side(v);
   }
 
   size_t triangleCount = 0;
@@ -514,17 +563,19 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
     uint32_t* lp = data.LeftSide.SourcesEnd();
     uint32_t* rp = data.RightSide.SourcesEnd();
     const uint8_t* side = sides.get();
+    // A broken index drops its triangle; looked for once up front (in fixed blocks the compiler can
+    // vectorise) so the walk of a sound list needs no test per triangle.
+    const bool needsCheck = !IndicesBelow(idx, 3 * count, vcount);
     for (size_t t = 0; t < count; ++t, idx += 3) {
       const uint32_t a = idx[0], b = idx[1], c = idx[2];
-      if (std::max(a, std::max(b, c)) >= vcount) continue;  // a broken index: the triangle is dropped
+      if (needsCheck && std::max(a, std::max(b, c)) >= vcount) continue;
       const unsigned code = side[a] | (side[b] << 1) | (side[c] << 2);
+      // A whole triangle goes to one side: written to both, kept by one (no branch on the side).
       lp[0] = a, lp[1] = b, lp[2] = c;
       rp[0] = a, rp[1] = b, rp[2] = c;
-      if (code == 7) {
-        lp += 3;
-      } else if (code == 0) {
-        rp += 3;
-      } else {
+      lp += 3 * static_cast<size_t>(code == 7);
+      rp += 3 * static_cast<size_t>(code == 0);
+      if (code - 1u < 6u) {
         const uint32_t first = vcount + 6 * straddlingCount;
         for (uint32_t k = 0; k < 6; ++k) lp[k] = rp[k] = first + k;
         lp += 6;
@@ -544,17 +595,12 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
 
   // The cut triangles: 6 new corners per side each, then caps of at most one triangle per cut point.
   const size_t cutPoints = 2 * static_cast<size_t>(straddlingCount);
-  for (CutterMeshSide* side : {&data.LeftSide, &data.RightSide}) {
-    const size_t corners = 6 * static_cast<size_t>(straddlingCount) + 3 * cutPoints;
-    side->Vertices.reserve(corners);
-    side->Normals.reserve(corners);
-    side->UVs.reserve(corners);
-    if (skinned) side->BoneWeights.reserve(corners);
-  }
+  for (CutterMeshSide* side : {&data.LeftSide, &data.RightSide})
+    side->ReserveCorners(6 * static_cast<size_t>(straddlingCount) + 3 * cutPoints);
   data.NewVertices.reserve(cutPoints);
   if (skinned) data.NewBoneWeights.reserve(cutPoints);
   data.NewSegmentForward.reserve(straddlingCount);
-  for (uint32_t k = 0; k < straddlingCount; ++k) CutFace(straddling.get() + 3 * k, streams, distances.get(), data);
+  for (uint32_t k = 0; k < straddlingCount; ++k) CutFace(straddling.get() + 3 * k, streams, data);
 
   data.LeftSide.BeginSubMesh();
   data.RightSide.BeginSubMesh();

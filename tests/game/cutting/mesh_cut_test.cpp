@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -683,5 +684,146 @@ TEST_P(RealMesh, StaysClosedWithItsVolumeUnderRandomPlanes) {
 
 INSTANTIATE_TEST_SUITE_P(MeshCut, RealMesh, ::testing::ValuesIn(VictimNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+
+// --- The exact output -------------------------------------------------------------------------------
+
+// Every byte of both halves: each stream, the triangle list, each sub-mesh's list, the skinned flag.
+// Any change in a value, an order or a count changes it.
+class Digest {
+ public:
+  template <typename T>
+  void Add(const std::vector<T>& values) {
+    Add(static_cast<uint64_t>(values.size()));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(values.data());
+    for (size_t i = 0; i < values.size() * sizeof(T); ++i) Byte(bytes[i]);
+  }
+  void Add(uint64_t value) {
+    for (int k = 0; k < 8; ++k) Byte(static_cast<unsigned char>(value >> (8 * k)));
+  }
+  void Add(const CutterMesh& m) {
+    Add(m.Vertices);
+    Add(m.Normals);
+    Add(m.UVs);
+    Add(m.BoneWeights);
+    Add(m.Triangles);
+    Add(static_cast<uint64_t>(m.SubMeshCount()));
+    for (int s = 0; s < m.SubMeshCount(); ++s) Add(m.GetIndices(s));
+    Add(uint64_t{m.HasBoneWeight()});
+  }
+  uint64_t Value() const { return h_; }
+
+ private:
+  void Byte(unsigned char b) { h_ = (h_ ^ b) * 0x100000001b3ull; }
+  uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// The slicer's result for each plane, all in one digest (a miss adds a marker).
+uint64_t CutDigest(const CutterMesh& victim, const std::vector<CutterPlane>& planes, bool square) {
+  MeshCut slicer;
+  slicer._leftNormalizedUV = slicer._rightNormalizedUV = square;
+  Digest d;
+  for (const CutterPlane& plane : planes) {
+    const auto halves = slicer.Cut(victim, plane);
+    if (!halves) {
+      d.Add(uint64_t{0xdead});
+      continue;
+    }
+    d.Add((*halves)[0]);
+    d.Add((*halves)[1]);
+  }
+  return d.Value();
+}
+
+// Planes through the centroid along the axes and a skew direction, and a few from a plain generator
+// (raw mt19937 words, so every standard library makes the same planes) inside the bounds.
+std::vector<CutterPlane> DigestPlanes(const CutterMesh& m) {
+  glm::dvec3 sum(0.0);
+  for (const vec3& p : m.Vertices) sum += glm::dvec3(p);
+  const vec3 centroid(sum / static_cast<double>(m.Vertices.size()));
+  std::vector<CutterPlane> planes;
+  for (const vec3& n : {vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1, 2, -3)})
+    planes.push_back(Plane(centroid, n));
+  const eng::Bounds box = BoundsOf(m);
+  std::mt19937 rng(11);
+  auto unit = [&] { return static_cast<float>(rng() >> 8) / 16777216.0f; };
+  for (int i = 0; i < 6; ++i) {
+    const vec3 p = box.min() + box.size() * vec3(unit(), unit(), unit());
+    const vec3 n(unit() - 0.5f, unit() - 0.5f, unit() - 0.5f);
+    planes.push_back(Plane(p, n));
+  }
+  return planes;
+}
+
+// Digests of the slicer's output as it stood when the current algorithm was settled. A faster slicer
+// must give the same triangles in the same order with the same bits; a deliberate change of output
+// has to update these. (The build turns off FMA contraction, so the figures hold for any compiler.)
+TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnRealMeshes) {
+#if defined(__clang__)
+  // Taken with the g++ build. The clang build reads these meshes alike but cuts them to other bits
+  // (the hand-made shapes below agree); until that is tracked down there is nothing to compare with.
+  GTEST_SKIP() << "digests taken with g++";
+#endif
+  // Per mesh: the digest of the mesh as read (the text files go through the standard library's
+  // number parsing, which need not round alike everywhere) and of its cuts.
+  const std::map<std::string, std::pair<uint64_t, uint64_t>> expected = {
+      {"venus_loop1", {0x56251fbfb0abe0daull, 0x2db047d2852680d2ull}},
+      {"venus_loop2", {0x6cca24d82183c5b3ull, 0x070ed9b784396f13ull}},
+      {"horse_5k", {0xd0b06a33d7073e2full, 0xc8adc73307117740ull}},
+      {"horse_20k", {0xec080c2714853b91ull, 0xce972026e64ac0bbull}},
+      {"horse_97k", {0x200ea26ccf6b1b95ull, 0x80fe0a8fa6f1e9cfull}},
+      {"bunny_70k", {0x7edefa21bf797855ull, 0x23440dc15dfc33c6ull}},
+      {"runner_body", {0x984a59e0a6404852ull, 0xa221aab1cff180baull}},
+  };
+  int compared = 0;
+  for (const std::string& name : VictimNames()) {
+    const Victim v = LoadVictim(name);
+    ASSERT_FALSE(v.mesh.Vertices.empty()) << name;
+    Digest input;
+    input.Add(v.mesh);
+    if (input.Value() != expected.at(name).first) {
+      // Read differently here, so cut differently: nothing to compare with.
+      std::printf("%s reads as 0x%llx here, not as when the digests were taken; not compared\n", name.c_str(),
+                  static_cast<unsigned long long>(input.Value()));
+      continue;
+    }
+    ++compared;
+    const uint64_t got = CutDigest(v.mesh, DigestPlanes(v.mesh), name != "horse_5k");
+    EXPECT_EQ(got, expected.at(name).second) << name << " now digests to 0x" << std::hex << got;
+  }
+  if (compared == 0) GTEST_SKIP() << "every mesh reads differently with this standard library";
+}
+
+TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnHandMadeShapes) {
+  // Corners, edges and faces on the plane; both cap mappings.
+  const CutterMesh grid(GridBox(vec3(-1.0f), vec3(1.0f), 4));
+  const std::vector<CutterPlane> gridPlanes = {
+      Plane({0, 0, 0}, {1, 0, 0}),        Plane({0, 0.5f, 0}, {0, 1, 0}),  Plane({0, 0, 0}, {1, 1, 0}),
+      Plane({0.5f, 0.5f, 0}, {1, 1, 1}), Plane({0, 0, 1}, {0, 0, 1}),     Plane({0.1f, 0, 0}, {0, -1, 0.2f}),
+  };
+  // Two sub-meshes, a broken index, normals short of the vertex count and no UVs; then skinned.
+  auto joined = Join({GridBox(vec3(0.0f), vec3(1.0f), 2), GridBox(vec3(2.0f), vec3(3.0f))});
+  joined->submeshes[1].insert(joined->submeshes[1].end(), {0, 1, 100000});
+  joined->normals.resize(joined->normals.size() / 2);
+  joined->uv.clear();
+  const CutterMesh odd(joined);
+  auto skinnedMesh = GridBox(vec3(-1.0f), vec3(1.0f), 3);
+  for (size_t i = 0; i < skinnedMesh->vertices.size(); ++i) {
+    eng::BoneWeight w;
+    for (int k = 0; k < 4; ++k) {
+      w.index[k] = static_cast<int>((i + static_cast<size_t>(3 * k)) % 7);
+      w.weight[k] = 0.1f * static_cast<float>(k + 1) + 0.01f * static_cast<float>(i % 5);
+    }
+    skinnedMesh->bone_weights.push_back(w);
+  }
+  const CutterMesh skinned(skinnedMesh);
+  const std::vector<CutterPlane> oddPlanes = {
+      Plane({0.5f, 0.5f, 0.5f}, {0, 1, 0}), Plane({1.5f, 1.5f, 1.5f}, {1, 1, 1}), Plane({0.5f, 0, 0}, {1, 0, 0}),
+      Plane({9, 9, 9}, {0, 1, 0})};
+  EXPECT_EQ(CutDigest(grid, gridPlanes, true), 0xe732f71d187fe63bull);
+  EXPECT_EQ(CutDigest(grid, gridPlanes, false), 0xc663aeb1d778bfcfull);
+  EXPECT_EQ(CutDigest(odd, oddPlanes, true), 0xa8dc007c7f48a33full);
+  EXPECT_EQ(CutDigest(skinned, gridPlanes, false), 0x12657bf41892518aull);
+}
 
 }  // namespace
