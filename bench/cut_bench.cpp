@@ -1,7 +1,7 @@
 // The mesh slicer against the memory it has to move: each mesh (the runner's body and the closed
 // meshes under ../shared/data/meshes) cut by a plane through its centroid, next to the "memory
-// bound" (the same input read once and two halves of the same total size written once, as a straight
-// gather copy into the result's arrays) and, when the library is installed, CGAL's
+// bound" (the same input read once and two halves of the same total size written once: arrays sized
+// without a fill, every stream and index list written in one gather pass over the index list) and, when the library is installed, CGAL's
 // Polygon_mesh_processing::split on the same mesh and plane. One core; every figure is the median
 // of many runs, on a warm heap (see main). A table of the medians and ratios is printed after the
 // benchmarks.
@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,60 +87,42 @@ void TimeEach(benchmark::State& state, const std::string& kind, const std::strin
 
 // --- The memory bound -------------------------------------------------------------------------------
 
-// Reads stream[index[k]] for k = first, first + 1, ...: a gather written straight into a vector.
-template <typename T>
-struct IndexedIterator {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = const T&;
-  const int* index;
-  const T* stream;
-  reference operator*() const { return stream[*index]; }
-  IndexedIterator& operator++() {
-    ++index;
-    return *this;
+// Two halves of the victim's size: the first half of its triangles to one, the rest to the other.
+// Each half's arrays are sized without a fill (as the slicer's are) and written in one pass over the
+// index list: every input read once, every stream, the triangle list and the sub-mesh list written
+// once. What any slicer producing these arrays must move.
+template <bool kSkinned>
+void CopyHalf(const CutterMesh& v, const int* first, const int* last, CutterMesh& h) {
+  const size_t n = static_cast<size_t>(last - first);
+  h.Vertices.resize(n);
+  h.Normals.resize(n);
+  h.UVs.resize(n);
+  if (kSkinned) h.BoneWeights.resize(n);
+  h.Triangles.resize(n);
+  h._subMeshIndices.resize(1);
+  h._subMeshIndices[0].resize(n);
+  h._subMeshCount = 1;
+  const eng::vec3* vs = v.Vertices.data();
+  const eng::vec3* ns = v.Normals.data();
+  const eng::vec2* us = v.UVs.data();
+  const eng::BoneWeight* ws = v.BoneWeights.data();
+  eng::vec3* vo = h.Vertices.data();
+  eng::vec3* no = h.Normals.data();
+  eng::vec2* uo = h.UVs.data();
+  eng::BoneWeight* wo = h.BoneWeights.data();
+  int* to = h.Triangles.data();
+  int* so = h._subMeshIndices[0].data();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = static_cast<size_t>(first[i]);
+    std::construct_at(vo + i, vs[from]);
+    std::construct_at(no + i, ns[from]);
+    std::construct_at(uo + i, us[from]);
+    if constexpr (kSkinned) std::construct_at(wo + i, ws[from]);
+    std::construct_at(to + i, static_cast<int>(i));
+    std::construct_at(so + i, static_cast<int>(i));
   }
-  IndexedIterator operator++(int) {
-    IndexedIterator old = *this;
-    ++index;
-    return old;
-  }
-  friend difference_type operator-(const IndexedIterator& a, const IndexedIterator& b) { return a.index - b.index; }
-  friend bool operator==(const IndexedIterator& a, const IndexedIterator& b) { return a.index == b.index; }
-};
-
-struct CountingIterator {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = int;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const int*;
-  using reference = int;
-  int value;
-  int operator*() const { return value; }
-  CountingIterator& operator++() {
-    ++value;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++value;
-    return old;
-  }
-  friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
-    return static_cast<difference_type>(a.value) - b.value;
-  }
-  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.value == b.value; }
-};
-
-template <typename T>
-std::vector<T> GatherRange(const int* first, const int* last, const std::vector<T>& stream) {
-  return std::vector<T>(IndexedIterator<T>{first, stream.data()}, IndexedIterator<T>{last, stream.data()});
 }
 
-// Two halves of the victim's size: the first half of its triangles to one, the rest to the other,
-// every stream and both index lists written once. What any slicer producing these arrays must move.
 std::array<CutterMesh, 2> CopyIntoTwoSoups(const CutterMesh& v, const std::vector<int>& flat) {
   std::array<CutterMesh, 2> out;
   const size_t split = flat.size() / 6 * 3;
@@ -148,14 +130,12 @@ std::array<CutterMesh, 2> CopyIntoTwoSoups(const CutterMesh& v, const std::vecto
     const int* first = flat.data() + (side ? split : 0);
     const int* last = side ? flat.data() + flat.size() : flat.data() + split;
     CutterMesh& h = out[static_cast<size_t>(side)];
-    h.Vertices = GatherRange(first, last, v.Vertices);
-    h.Normals = GatherRange(first, last, v.Normals);
-    h.UVs = GatherRange(first, last, v.UVs);
-    if (v.HasBoneWeight()) h.BoneWeights = GatherRange(first, last, v.BoneWeights);
-    const int n = static_cast<int>(last - first);
-    h.Triangles = std::vector<int>(CountingIterator{0}, CountingIterator{n});
-    h._subMeshIndices.emplace_back(CountingIterator{0}, CountingIterator{n});
-    h._subMeshCount = 1;
+    if (v.HasBoneWeight()) {
+      CopyHalf<true>(v, first, last, h);
+      h._hasBoneWeight = true;
+    } else {
+      CopyHalf<false>(v, first, last, h);
+    }
   }
   return out;
 }
@@ -166,9 +146,9 @@ void BM_MemoryBound(benchmark::State& state, const Victim* v) {
     flat.insert(flat.end(), v->mesh.GetIndices(s).begin(), v->mesh.GetIndices(s).end());
   // The halves carry every stream (the slicer writes zeros for one the mesh lacks), so this does too.
   CutterMesh full = v->mesh;
-  full.Normals.resize(full.Vertices.size());
-  full.UVs.resize(full.Vertices.size());
-  if (full.HasBoneWeight()) full.BoneWeights.resize(full.Vertices.size());
+  full.Normals.resize(full.Vertices.size(), eng::vec3(0.0f));
+  full.UVs.resize(full.Vertices.size(), eng::vec2(0.0f));
+  if (full.HasBoneWeight()) full.BoneWeights.resize(full.Vertices.size(), eng::BoneWeight{});
   TimeEach(state, "bound", v->name, [&] { benchmark::DoNotOptimize(CopyIntoTwoSoups(full, flat)); });
 }
 
@@ -194,7 +174,7 @@ void BM_CgalSplit(benchmark::State& state, const Victim* v) {
   std::vector<SurfaceMesh::Vertex_index> ids;
   for (const eng::vec3& p : v->mesh.Vertices) ids.push_back(source.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
   for (int s = 0; s < v->mesh.SubMeshCount(); ++s) {
-    const std::vector<int>& t = v->mesh.GetIndices(s);
+    const CutterVector<int>& t = v->mesh.GetIndices(s);
     for (size_t i = 0; i + 2 < t.size(); i += 3)
       source.add_face(ids[static_cast<size_t>(t[i])], ids[static_cast<size_t>(t[i + 1])],
                       ids[static_cast<size_t>(t[i + 2])]);

@@ -219,7 +219,7 @@ std::vector<std::shared_ptr<eng::Material>> HalfMaterials(const std::vector<std:
 std::shared_ptr<eng::Mesh> SplitMesh(const CutterMesh& half, const CutterObject* snapshot) {
   std::shared_ptr<eng::Mesh> mesh = half.ToMesh("Split Mesh");
   if (snapshot) mesh->bind_poses = snapshot->_bindposes;
-  if (half.HasBoneWeight()) mesh->bone_weights = half.BoneWeights;
+  if (half.HasBoneWeight()) mesh->bone_weights.assign(half.BoneWeights.begin(), half.BoneWeights.end());
   mesh->recalculate_bounds();
   return mesh;
 }

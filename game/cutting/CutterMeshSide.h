@@ -35,13 +35,9 @@ struct CutterVictimStreams {
   const eng::BoneWeight* boneWeights = nullptr;  // null for an unskinned victim
   uint32_t count = 0;
 
+  // Built in place, member by member: no zero-fill first.
   CutterCorner Corner(uint32_t i) const {
-    CutterCorner c;
-    c.point = vertices[i];
-    c.normal = normals[i];
-    c.uv = uvs[i];
-    if (boneWeights) c.boneWeight = boneWeights[i];
-    return c;
+    return {vertices[i], normals[i], uvs[i], boneWeights ? boneWeights[i] : eng::BoneWeight{}};
   }
 };
 
@@ -96,10 +92,10 @@ class CutterMeshSide {
  private:
   // Corners made by this cut, one array per stream; sources >= the victim's vertex count index
   // these. Plain buffers: every slot is written before it is read, so nothing is zero-filled.
-  std::unique_ptr<eng::vec3[]> _cornerPoints;
-  std::unique_ptr<eng::vec3[]> _cornerNormals;
-  std::unique_ptr<eng::vec2[]> _cornerUVs;
-  std::unique_ptr<eng::BoneWeight[]> _cornerWeights;  // skinned victims only
+  CutterVector<eng::vec3> _cornerPoints;
+  CutterVector<eng::vec3> _cornerNormals;
+  CutterVector<eng::vec2> _cornerUVs;
+  CutterVector<eng::BoneWeight> _cornerWeights;  // skinned victims only
   size_t _cornerCapacity = 0;
   void GrowCorners(size_t more);
   size_t _cornerCount = 0;

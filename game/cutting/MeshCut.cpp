@@ -5,78 +5,13 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "engine/core/log.h"
 #include "game/cutting/CutterMeshSide.h"
 
 namespace {
-
-// Reads a stream through a half's sources: victim vertices below `victimCount`, the half's own
-// corners above. Lets the result's arrays be built in one write each, with no zero-fill first.
-template <typename T>
-struct GatherIterator {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = const T&;
-
-  const uint32_t* source;
-  const T* victim;
-  const T* own;
-  uint32_t victimCount;
-
-  reference operator*() const { return *source < victimCount ? victim[*source] : own[*source - victimCount]; }
-  GatherIterator& operator++() {
-    ++source;
-    return *this;
-  }
-  GatherIterator operator++(int) {
-    GatherIterator old = *this;
-    ++source;
-    return old;
-  }
-  friend difference_type operator-(const GatherIterator& a, const GatherIterator& b) { return a.source - b.source; }
-  friend bool operator==(const GatherIterator& a, const GatherIterator& b) { return a.source == b.source; }
-};
-
-// first, first + 1, ...: a triangle list built without a zero-fill first.
-struct CountingIterator {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = int;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const int*;
-  using reference = int;
-
-  int value;
-
-  int operator*() const { return value; }
-  CountingIterator& operator++() {
-    ++value;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++value;
-    return old;
-  }
-  [[maybe_unused]] friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
-    return static_cast<difference_type>(a.value) - b.value;
-  }
-  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.value == b.value; }
-};
-
-template <typename T>
-std::vector<T> Gather(const uint32_t* sources, size_t count, const T* victim, const T* own, uint32_t victimCount) {
-  const GatherIterator<T> first{sources, victim, own, victimCount};
-  const GatherIterator<T> last{sources + count, victim, own, victimCount};
-  return std::vector<T>(first, last);
-}
-
-std::vector<int> Count(size_t first, size_t last) {
-  return std::vector<int>(CountingIterator{static_cast<int>(first)}, CountingIterator{static_cast<int>(last)});
-}
 
 // Signed distance of v from the plane through p along n: the one formula both the side pass and the
 // cut points use, so a corner's side and its cut parameter never disagree.
@@ -89,10 +24,7 @@ inline float PlaneDistance(const eng::vec3& v, const eng::vec3& p, const eng::ve
 // exactly: a corner on the plane is its own cut point and the cut meets its neighbours without cracks.
 CutterCorner LerpCorner(const CutterCorner& l, const CutterCorner& r, float t, bool skinned) {
   const float s = 1.0f - t;
-  CutterCorner c;
-  c.point = l.point * s + r.point * t;
-  c.normal = l.normal * s + r.normal * t;
-  c.uv = l.uv * s + r.uv * t;
+  CutterCorner c{l.point * s + r.point * t, l.normal * s + r.normal * t, l.uv * s + r.uv * t, {}};
   if (skinned) {
     for (int k = 0; k < 4; ++k) {
       c.boneWeight.index[k] = l.boneWeight.index[k];
@@ -127,18 +59,19 @@ void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, MeshC
     }
   }
   const bool skinned = victim.boneWeights != nullptr;
-  CutterCorner l[2], r[2], cut[2];
-  for (int s = 0; s < 2; ++s) {
-    const uint32_t li = corners[left[s]];
-    const uint32_t ri = corners[right[s]];
-    l[s] = victim.Corner(li);
-    r[s] = victim.Corner(ri);
+  // Each corner built once, in place (a default corner would be zero-filled first).
+  const CutterCorner l[2] = {victim.Corner(corners[left[0]]), victim.Corner(corners[left[1]])};
+  const CutterCorner r[2] = {victim.Corner(corners[right[0]]), victim.Corner(corners[right[1]])};
+  auto cutAt = [&](int s) {
     // The left distance is >= 0 and the right one <= 0, so t is in [0, 1]; both zero (an edge lying
     // in the plane) cuts at the left corner.
     const float dl = distances[left[s]];
     const float span = dl - distances[right[s]];
     const float t = span > 0.0f ? std::min(dl / span, 1.0f) : 0.0f;
-    cut[s] = LerpCorner(l[s], r[s], t, skinned);
+    return LerpCorner(l[s], r[s], t, skinned);
+  };
+  const CutterCorner cut[2] = {cutAt(0), cutAt(1)};
+  for (int s = 0; s < 2; ++s) {
     data.NewVertices.push_back(cut[s].point);
     if (skinned) data.NewBoneWeights.push_back(cut[s].boneWeight);
   }
@@ -238,13 +171,9 @@ void FillCap(MeshCutData& data, double border, bool leftSquare, bool rightSquare
   centerLeft.uv = centerRight.uv = eng::vec2(0.5f);
   if (skinned) centerLeft.boneWeight = centerRight.boneWeight = CenterBoneWeight(data.CapBoneWeightpolygon);
 
-  auto corner = [&](size_t i, bool isLeft) {
-    CutterCorner c;
-    c.point = polygon[i];
-    c.normal = isLeft ? -n : n;
-    c.uv = CapUV(polygon[i] - center, left, up, isLeft ? leftSquare : rightSquare);
-    if (skinned) c.boneWeight = data.CapBoneWeightpolygon[i];
-    return c;
+  auto corner = [&](size_t i, bool isLeft) -> CutterCorner {
+    return {polygon[i], isLeft ? -n : n, CapUV(polygon[i] - center, left, up, isLeft ? leftSquare : rightSquare),
+            skinned ? data.CapBoneWeightpolygon[i] : eng::BoneWeight{}};
   };
   CutterCorner firstLeft = corner(0, true), firstRight = corner(0, false);
   CutterCorner prevLeft = firstLeft, prevRight = firstRight;
@@ -328,20 +257,6 @@ void Capping(MeshCutData& data, bool leftSquare, bool rightSquare) {
     }
     FillCap(data, border, leftSquare, rightSquare);
   }
-}
-
-// True when every one of the `count` indices is below `limit`.
-bool IndicesBelow(const uint32_t* indices, size_t count, uint32_t limit) {
-  constexpr size_t kBlock = 32;
-  uint32_t highest = 0;
-  size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    uint32_t block = 0;
-    for (size_t k = 0; k < kBlock; ++k) block = std::max(block, indices[i + k]);
-    highest = std::max(highest, block);
-  }
-  for (; i < count; ++i) highest = std::max(highest, indices[i]);
-  return count == 0 || highest < limit;
 }
 
 }  // namespace
@@ -431,11 +346,11 @@ void CutterMeshSide::Reserve(size_t more) {
 void CutterMeshSide::GrowCorners(size_t more) {
   const size_t capacity = std::max(_cornerCount + more, _cornerCapacity * 2);
   const bool skinned = _targetMesh && _targetMesh->HasBoneWeight();
+  // Cut back to the corners made so far first, so growing moves only those; the new slots are left
+  // unconstructed (AddCorners constructs each).
   auto grow = [&](auto& buffer) {
-    using T = std::remove_reference_t<decltype(buffer[0])>;
-    std::unique_ptr<T[]> grown(new T[capacity]);
-    if (_cornerCount) std::copy(buffer.get(), buffer.get() + _cornerCount, grown.get());
-    buffer = std::move(grown);
+    buffer.resize(std::min(buffer.size(), _cornerCount));
+    buffer.resize(capacity);
   };
   grow(_cornerPoints);
   grow(_cornerNormals);
@@ -451,11 +366,12 @@ void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1, 
   if (reverse) std::swap(order[0], order[2]);
   const bool skinned = _targetMesh && _targetMesh->HasBoneWeight();
   const size_t at = _cornerCount;
+  // The buffers are grown without a fill (GrowCorners): each slot is constructed here, once.
   for (size_t k = 0; k < 3; ++k) {
-    _cornerPoints[at + k] = order[k]->point;
-    _cornerNormals[at + k] = order[k]->normal;
-    _cornerUVs[at + k] = order[k]->uv;
-    if (skinned) _cornerWeights[at + k] = order[k]->boneWeight;
+    std::construct_at(_cornerPoints.data() + at + k, order[k]->point);
+    std::construct_at(_cornerNormals.data() + at + k, order[k]->normal);
+    std::construct_at(_cornerUVs.data() + at + k, order[k]->uv);
+    if (skinned) std::construct_at(_cornerWeights.data() + at + k, order[k]->boneWeight);
   }
   _cornerCount = at + 3;
 }
@@ -475,26 +391,74 @@ void CutterMeshSide::AddTriangle(const CutterCorner (&corners)[3], const eng::ve
   AddTriangle(corners[0], corners[1], corners[2], glm::dot(n, faceNormal) < 0.0f);
 }
 
+namespace {
+
+// Writes every stream of a half, its triangle list and its sub-mesh lists in one pass over its
+// sources: each source is read once and each output element written once.
+template <bool kSkinned>
+void GatherHalf(const uint32_t* sources, const std::vector<size_t>& starts, size_t count,
+                const CutterVictimStreams& victim, const eng::vec3* ownPoints, const eng::vec3* ownNormals,
+                const eng::vec2* ownUVs, const eng::BoneWeight* ownWeights, CutterMesh& out) {
+  eng::vec3* points = out.Vertices.data();
+  eng::vec3* normals = out.Normals.data();
+  eng::vec2* uvs = out.UVs.data();
+  eng::BoneWeight* weights = kSkinned ? out.BoneWeights.data() : nullptr;
+  int* triangles = out.Triangles.data();
+  const uint32_t victimCount = victim.count;
+  for (size_t s = 0; s < starts.size(); ++s) {
+    const size_t first = starts[s];
+    const size_t last = s + 1 < starts.size() ? starts[s + 1] : count;
+    if (first == last) continue;
+    int* sub = out._subMeshIndices[s].data() - first;
+    for (size_t i = first; i < last; ++i) {
+      const uint32_t from = sources[i];
+      if (from < victimCount) {
+        std::construct_at(points + i, victim.vertices[from]);
+        std::construct_at(normals + i, victim.normals[from]);
+        std::construct_at(uvs + i, victim.uvs[from]);
+        if constexpr (kSkinned) std::construct_at(weights + i, victim.boneWeights[from]);
+      } else {
+        const uint32_t own = from - victimCount;
+        std::construct_at(points + i, ownPoints[own]);
+        std::construct_at(normals + i, ownNormals[own]);
+        std::construct_at(uvs + i, ownUVs[own]);
+        if constexpr (kSkinned) std::construct_at(weights + i, ownWeights[own]);
+      }
+      std::construct_at(triangles + i, static_cast<int>(i));
+      std::construct_at(sub + i, static_cast<int>(i));
+    }
+  }
+}
+
+}  // namespace
+
 CutterMesh CutterMeshSide::Build() const {
   CutterMesh out;
   const CutterVictimStreams& victim = *_streams;
-  const uint32_t* src = _sources.get();
   const size_t n = _sourceCount;
-  out.Vertices = Gather(src, n, victim.vertices, _cornerPoints.get(), _victimVertexCount);
-  out.Normals = Gather(src, n, victim.normals, _cornerNormals.get(), _victimVertexCount);
-  out.UVs = Gather(src, n, victim.uvs, _cornerUVs.get(), _victimVertexCount);
-  if (victim.boneWeights) {
-    out.BoneWeights = Gather(src, n, victim.boneWeights, _cornerWeights.get(), _victimVertexCount);
+  const bool skinned = victim.boneWeights != nullptr;
+  // Sized without a fill: GatherHalf writes every element.
+  out.Vertices.resize(n);
+  out.Normals.resize(n);
+  out.UVs.resize(n);
+  if (skinned) {
+    out.BoneWeights.resize(n);
     out._hasBoneWeight = true;
   }
-  // The triangle list is 0, 1, 2, ... and each sub-mesh's list a run of it: counted once, copied.
-  out.Triangles = Count(0, n);
+  // The triangle list is 0, 1, 2, ... and each sub-mesh's list a run of it.
+  out.Triangles.resize(n);
   out._subMeshCount = static_cast<int>(_subMeshStarts.size());
-  out._subMeshIndices.reserve(_subMeshStarts.size());
-  const int* all = out.Triangles.data();
+  out._subMeshIndices.resize(_subMeshStarts.size());
   for (size_t s = 0; s < _subMeshStarts.size(); ++s) {
     const size_t end = s + 1 < _subMeshStarts.size() ? _subMeshStarts[s + 1] : n;
-    out._subMeshIndices.emplace_back(all + _subMeshStarts[s], all + end);
+    out._subMeshIndices[s].resize(end - _subMeshStarts[s]);
+  }
+  if (skinned) {
+    GatherHalf<true>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(), _cornerNormals.data(),
+                     _cornerUVs.data(), _cornerWeights.data(), out);
+  } else {
+    GatherHalf<false>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(), _cornerNormals.data(),
+                      _cornerUVs.data(), nullptr, out);
   }
   return out;
 }
@@ -541,6 +505,7 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
     for (; v + kBlock <= vertexCount; v += kBlock)
       for (size_t k = 0; k < kBlock; ++k) out[v + k] = side(v + k);
     for (; v < vertexCount; ++v) out[v] = side(v);
+    out[vertexCount] = 0;  // read for a broken index (see the triangle walk), never used
   }
 
   size_t triangleCount = 0;
@@ -557,32 +522,53 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
   for (int s = 0; s < victim.SubMeshCount(); ++s) {
     data.LeftSide.BeginSubMesh();
     data.RightSide.BeginSubMesh();
-    const std::vector<int>& indices = victim.GetIndices(s);
+    const CutterVector<int>& indices = victim.GetIndices(s);
     const uint32_t* idx = reinterpret_cast<const uint32_t*>(indices.data());
     const size_t count = indices.size() / 3;
-    uint32_t* lp = data.LeftSide.SourcesEnd();
-    uint32_t* rp = data.RightSide.SourcesEnd();
+    uint32_t* const leftStart = data.LeftSide.SourcesEnd();
+    uint32_t* const rightStart = data.RightSide.SourcesEnd();
+    const uint32_t straddlingStart = straddlingCount;
+    uint32_t* lp = leftStart;
+    uint32_t* rp = rightStart;
     const uint8_t* side = sides.get();
-    // A broken index drops its triangle; looked for once up front (in fixed blocks the compiler can
-    // vectorise) so the walk of a sound list needs no test per triangle.
-    const bool needsCheck = !IndicesBelow(idx, 3 * count, vcount);
-    for (size_t t = 0; t < count; ++t, idx += 3) {
-      const uint32_t a = idx[0], b = idx[1], c = idx[2];
-      if (needsCheck && std::max(a, std::max(b, c)) >= vcount) continue;
-      const unsigned code = side[a] | (side[b] << 1) | (side[c] << 2);
-      // A whole triangle goes to one side: written to both, kept by one (no branch on the side).
-      lp[0] = a, lp[1] = b, lp[2] = c;
-      rp[0] = a, rp[1] = b, rp[2] = c;
-      lp += 3 * static_cast<size_t>(code == 7);
-      rp += 3 * static_cast<size_t>(code == 0);
-      if (code - 1u < 6u) {
-        const uint32_t first = vcount + 6 * straddlingCount;
-        for (uint32_t k = 0; k < 6; ++k) lp[k] = rp[k] = first + k;
-        lp += 6;
-        rp += 6;
-        uint32_t* st = straddling.get() + 3 * straddlingCount++;
-        st[0] = a, st[1] = b, st[2] = c;
+    // A broken index drops its triangle. The walk of a sound list tests nothing per triangle: it
+    // reads sides through indices clamped to the spare last entry (so a broken one reads nothing out
+    // of bounds) and only notes whether any index was out of range; then the sub-mesh is walked again
+    // with the test.
+    auto walk = [&](auto checked) {
+      uint32_t broken = 0;
+      const uint32_t* ix = idx;
+      for (size_t t = 0; t < count; ++t, ix += 3) {
+        const uint32_t a = ix[0], b = ix[1], c = ix[2];
+        if constexpr (decltype(checked)::value) {
+          if (std::max(a, std::max(b, c)) >= vcount) continue;
+        } else {
+          broken |= static_cast<uint32_t>(a >= vcount) | static_cast<uint32_t>(b >= vcount) |
+                    static_cast<uint32_t>(c >= vcount);
+        }
+        const unsigned code =
+            side[std::min(a, vcount)] | (side[std::min(b, vcount)] << 1) | (side[std::min(c, vcount)] << 2);
+        // A whole triangle goes to one side: written to both, kept by one (no branch on the side).
+        lp[0] = a, lp[1] = b, lp[2] = c;
+        rp[0] = a, rp[1] = b, rp[2] = c;
+        lp += 3 * static_cast<size_t>(code == 7);
+        rp += 3 * static_cast<size_t>(code == 0);
+        if (code - 1u < 6u) {
+          const uint32_t first = vcount + 6 * straddlingCount;
+          for (uint32_t k = 0; k < 6; ++k) lp[k] = rp[k] = first + k;
+          lp += 6;
+          rp += 6;
+          uint32_t* st = straddling.get() + 3 * straddlingCount++;
+          st[0] = a, st[1] = b, st[2] = c;
+        }
       }
+      return broken != 0;
+    };
+    if (walk(std::false_type{})) {
+      lp = leftStart;
+      rp = rightStart;
+      straddlingCount = straddlingStart;
+      walk(std::true_type{});
     }
     data.LeftSide.SetSourcesEnd(lp);
     data.RightSide.SetSourcesEnd(rp);

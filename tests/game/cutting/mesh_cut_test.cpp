@@ -162,7 +162,7 @@ Surface Inspect(const CutterMesh& m, const glm::dvec3& origin) {
   }
   FlatTable edges(3 * m.Vertices.size());
   for (int s = 0; s < m.SubMeshCount(); ++s) {
-    const std::vector<int>& t = m.GetIndices(s);
+    const CutterVector<int>& t = m.GetIndices(s);
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
       const uint32_t v[3] = {id[static_cast<size_t>(t[i])], id[static_cast<size_t>(t[i + 1])],
                              id[static_cast<size_t>(t[i + 2])]};
@@ -192,7 +192,7 @@ double ClippedVolume(const CutterMesh& m, const CutterPlane& plane, bool left) {
   const glm::dvec3 n(plane.Normal());
   double volume = 0.0;
   for (int s = 0; s < m.SubMeshCount(); ++s) {
-    const std::vector<int>& t = m.GetIndices(s);
+    const CutterVector<int>& t = m.GetIndices(s);
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
       glm::dvec3 in[3];
       double d[3];
@@ -299,7 +299,7 @@ TEST(MeshCut, ALoneCornerGivesOneTriangleAndOneDegenerateOnItsSideAndTwoOnTheOth
     const CutterMesh& right = (*halves)[1];
     ASSERT_EQ(left.GetIndices(0).size(), 6u);
     ASSERT_EQ(right.GetIndices(0).size(), 6u);
-    EXPECT_EQ(left.GetIndices(0), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(left.GetIndices(0), (CutterVector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(left.Triangles.size(), left.Vertices.size());
 
     EXPECT_NE(Degenerate(left, 0), Degenerate(left, 1)) << "one proper, one degenerate on the lone corner's side";
@@ -367,7 +367,7 @@ TEST(MeshCut, CornersAndFacesOnThePlaneCutWithoutCracks) {
 // The fans of a half's cap: each cap triangle's third corner is its polygon's center.
 std::vector<vec3> CapCenters(const CutterMesh& half) {
   std::vector<vec3> centers;
-  const std::vector<int>& cap = half.GetIndices(half.SubMeshCount() - 1);
+  const CutterVector<int>& cap = half.GetIndices(half.SubMeshCount() - 1);
   for (size_t i = 2; i < cap.size(); i += 3) {
     const vec3& c = half.Vertices[static_cast<size_t>(cap[i])];
     if (std::find(centers.begin(), centers.end(), c) == centers.end()) centers.push_back(c);
@@ -408,7 +408,7 @@ TEST(MeshCut, CapUVsLieOnTheSquaresBorderWithTheFlagAndOnTheCircleWithout) {
       for (int side = 0; side < 2; ++side) {
         const bool square = side == 0 ? leftSquare : !leftSquare;
         const CutterMesh& half = (*halves)[static_cast<size_t>(side)];
-        const std::vector<int>& cap = half.GetIndices(half.SubMeshCount() - 1);
+        const CutterVector<int>& cap = half.GetIndices(half.SubMeshCount() - 1);
         ASSERT_FALSE(cap.empty());
         size_t rim = 0;
         for (size_t k = 0; k < cap.size(); ++k) {
@@ -509,7 +509,7 @@ TEST(MeshCut, ASkinnedVictimCarriesItsWeightsLerpsThemAtCutsAndWeighsTheCapCente
       }
     }
     // Centers: the rim's weights summed per bone, the four heaviest, heaviest first, summing to one.
-    const std::vector<int>& cap = half.GetIndices(capSub);
+    const CutterVector<int>& cap = half.GetIndices(capSub);
     ASSERT_FALSE(cap.empty());
     std::map<int, double> sums;
     for (size_t k = 0; k < cap.size(); k += 3) {
@@ -692,8 +692,8 @@ INSTANTIATE_TEST_SUITE_P(MeshCut, RealMesh, ::testing::ValuesIn(VictimNames()),
 // Any change in a value, an order or a count changes it.
 class Digest {
  public:
-  template <typename T>
-  void Add(const std::vector<T>& values) {
+  template <typename T, typename Alloc>
+  void Add(const std::vector<T, Alloc>& values) {
     Add(static_cast<uint64_t>(values.size()));
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(values.data());
     for (size_t i = 0; i < values.size() * sizeof(T); ++i) Byte(bytes[i]);
