@@ -130,7 +130,7 @@ class GameManager : public eng::Component {
   eng::Ref<eng::Text> devLevelText;
   // Maximum difficulty | difficulty | win rate.
   eng::Ref<eng::Text> testerText;
-  // Hidden when the race starts; the level menu arrives with its own issue.
+  // The level menu under the start gate; hidden when the race starts.
   eng::Ref<eng::Object> levelMenu;
   // The developer menu's area: a pointer inside it never starts the race.
   eng::Ref<eng::RectTransform> devMenuRect;
