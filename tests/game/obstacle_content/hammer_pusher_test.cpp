@@ -33,6 +33,7 @@
 #include "game/obstacles/PusherScript.h"
 #include "game/race/GameSetup.h"
 #include "tests/game/runner/runner_fixture.h"
+#include "tests/game/obstacle_content/obstacle_content_support.h"
 #include "tools/generators/obstacle_bake.h"
 
 namespace {
@@ -41,7 +42,6 @@ namespace fs = std::filesystem;
 using eng::Object;
 using eng::vec3;
 
-const std::string kSourceContent = std::string(HOLDRUN_SOURCE_DIR) + "/content";
 const char* const kSpeeds[] = {"_slow", "", "_quick", "_fast"};
 
 // Counts the trace events of one kind while it lives.
@@ -72,17 +72,11 @@ class FlattenAndThrow : public runner_test::RunnerWorld {
   static void SetUpTestSuite() {
     root = fs::temp_directory_path() / ("holdrun_hammer_pusher_" + std::to_string(getpid()));
     fs::remove_all(root);
-    const std::string cmd = std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" +
-                            (root / "generated").string() + "\" > /dev/null";
-    generated = std::system(cmd.c_str()) == 0;
-    eng::meshes().set_content_root(root.string());
-    eng::materials().set_content_root(kSourceContent);
-    eng::AnimationLibrary::shared().set_content_root(kSourceContent);
+    generated = obstacle_content::RunGenerator(root / "generated");
+    obstacle_content::PointLibrariesAt(root);
   }
   static void TearDownTestSuite() {
-    eng::meshes().set_content_root("");
-    eng::materials().set_content_root("");
-    eng::AnimationLibrary::shared().clear();
+    obstacle_content::ResetLibraries();
     fs::remove_all(root);
   }
 
@@ -219,15 +213,6 @@ TEST_F(FlattenAndThrow, EveryTemplateCarriesWhatTheGameReads) {
     }
 }
 
-// The template's objects as the bake's hierarchy, depth first.
-void collect_nodes(Object* o, int parent, std::vector<obstacle_bake::ClipPose::Node>& nodes,
-                   std::vector<std::string>& paths, const std::string& path) {
-  nodes.push_back({o->name(), parent, o->local_position(), eng::euler_angles(o->local_rotation())});
-  paths.push_back(path);
-  const int self = static_cast<int>(nodes.size()) - 1;
-  for (Object* c : o->children()) collect_nodes(c, self, nodes, paths, path + "/" + c->name());
-}
-
 TEST_F(FlattenAndThrow, TheHammerStrikesOnlyWhileItsHeadIsDownAndTheBakeSeesItThere) {
   struct Case {
     std::string kind, title, part;
@@ -238,7 +223,7 @@ TEST_F(FlattenAndThrow, TheHammerStrikesOnlyWhileItsHeadIsDownAndTheBakeSeesItTh
     ASSERT_NE(tpl, nullptr);
     std::vector<obstacle_bake::ClipPose::Node> nodes;
     std::vector<std::string> paths;
-    for (Object* c : tpl->children()) collect_nodes(c, -1, nodes, paths, c->name());
+    for (Object* c : tpl->children()) obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
     const auto index = [&](const std::string& p) {
       return static_cast<int>(std::find(paths.begin(), paths.end(), p) - paths.begin());
     };

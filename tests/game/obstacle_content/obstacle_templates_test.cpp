@@ -36,6 +36,7 @@
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameSetup.h"
 #include "game/race/PlayerPrefsKeys.h"
+#include "tests/game/obstacle_content/obstacle_content_support.h"
 #include "tools/generators/obstacle_bake.h"
 
 namespace {
@@ -68,13 +69,7 @@ std::vector<std::string> files_under(const fs::path& dir) {
   return out;
 }
 
-const std::string kSourceContent = std::string(HOLDRUN_SOURCE_DIR) + "/content";
-
-bool run_generator(const fs::path& out) {
-  const std::string cmd =
-      std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" + out.string() + "\" > /dev/null";
-  return std::system(cmd.c_str()) == 0;
-}
+using obstacle_content::kSourceContent;
 
 // The generator's output in a directory of its own is what the tests load (templates through a
 // library of their own, meshes through the process-wide mesh library); the clips and materials come
@@ -87,15 +82,11 @@ class ObstacleContent : public ::testing::Test {
   static void SetUpTestSuite() {
     root = fs::temp_directory_path() / ("holdrun_obstacle_content_" + std::to_string(getpid()));
     fs::remove_all(root);
-    generated = run_generator(root / "a" / "generated");
-    eng::meshes().set_content_root((root / "a").string());
-    eng::materials().set_content_root(kSourceContent);
-    eng::AnimationLibrary::shared().set_content_root(kSourceContent);
+    generated = obstacle_content::RunGenerator(root / "a" / "generated");
+    obstacle_content::PointLibrariesAt(root / "a");
   }
   static void TearDownTestSuite() {
-    eng::meshes().set_content_root("");
-    eng::materials().set_content_root("");
-    eng::AnimationLibrary::shared().clear();
+    obstacle_content::ResetLibraries();
     fs::remove_all(root);
   }
 
@@ -119,7 +110,7 @@ fs::path ObstacleContent::root;
 bool ObstacleContent::generated = false;
 
 TEST_F(ObstacleContent, TheGeneratorWritesTheSameBytesEveryTime) {
-  ASSERT_TRUE(run_generator(root / "b" / "generated"));
+  ASSERT_TRUE(obstacle_content::RunGenerator(root / "b" / "generated"));
   const std::vector<std::string> a = files_under(root / "a" / "generated");
   EXPECT_EQ(a, files_under(root / "b" / "generated"));
   for (const KindInfo& k : kKinds)
@@ -262,15 +253,6 @@ TEST_F(ObstacleContent, EveryTemplateCarriesWhatTheGameReads) {
     }
 }
 
-// The template's objects below its root as the bake's hierarchy, in depth-first order.
-void collect_nodes(Object* o, int parent, std::vector<obstacle_bake::ClipPose::Node>& nodes,
-                   std::vector<std::string>& paths, const std::string& path) {
-  nodes.push_back({o->name(), parent, o->local_position(), eng::euler_angles(o->local_rotation())});
-  paths.push_back(path);
-  const int self = static_cast<int>(nodes.size()) - 1;
-  for (Object* c : o->children()) collect_nodes(c, self, nodes, paths, path + "/" + c->name());
-}
-
 TEST_F(ObstacleContent, TheBakeSeesTheBladesWhereTheClipPlayerPutsThem) {
   for (const KindInfo& k : kKinds) {
     SCOPED_TRACE(k.file);
@@ -278,7 +260,7 @@ TEST_F(ObstacleContent, TheBakeSeesTheBladesWhereTheClipPlayerPutsThem) {
     ASSERT_NE(tpl, nullptr);
     std::vector<obstacle_bake::ClipPose::Node> nodes;
     std::vector<std::string> paths;
-    for (Object* c : tpl->children()) collect_nodes(c, -1, nodes, paths, c->name());
+    for (Object* c : tpl->children()) obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
     const int animated = static_cast<int>(std::find(paths.begin(), paths.end(), k.title) - paths.begin());
     ASSERT_LT(animated, static_cast<int>(paths.size()));
     const auto clip = eng::AnimationLibrary::shared().clip("obstacles/" + k.file + "_loop");
