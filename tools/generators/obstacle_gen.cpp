@@ -202,6 +202,14 @@ void hazard(Builder& b, const vec3& o, const vec3& u, float lu, const vec3& v, f
   }
 }
 
+// The beam a gantry's columns carry: from -half to +half across the road, `height` tall from
+// `bottom`, `depth` either side of the middle, hazard stripes on its front and back.
+void striped_beam(Builder& b, float half, float bottom, float height, float depth, float stripe) {
+  b.box({-half, bottom, -depth}, {half, bottom + height, depth}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
+  hazard(b, {-half, bottom, -depth}, kRight, 2.0f * half, kUp, height, kBack, 1, 2, stripe);
+  hazard(b, {half, bottom, depth}, kLeft, 2.0f * half, kUp, height, kForward, 1, 2, stripe);
+}
+
 // A square column standing on the road with a base plate and a band of warning stripes round its
 // foot. Sub-meshes: 0 frame, 1 yellow, 2 black.
 void column(Builder& b, const vec3& at, float half, float height, float band = 1.2f) {
@@ -329,9 +337,7 @@ Mesh low_blade_post() {
 Mesh pendulum_frame() {
   Builder b("obstacles/pendulum_frame");
   for (float x : {-6.6f, 6.6f}) column(b, {x, 0, 0}, 0.22f, 7.7f, 1.5f);
-  b.box({-6.85f, 7.7f, -0.25f}, {6.85f, 8.15f, 0.25f}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
-  hazard(b, {-6.85f, 7.7f, -0.25f}, kRight, 13.7f, kUp, 0.45f, kBack, 1, 2, 0.4f);
-  hazard(b, {6.85f, 7.7f, 0.25f}, kLeft, 13.7f, kUp, 0.45f, kForward, 1, 2, 0.4f);
+  striped_beam(b, 6.85f, 7.7f, 0.45f, 0.25f, 0.4f);
   b.box(0, {-0.35f, 7.35f, -0.3f}, {0.35f, 7.7f, 0.3f});
   return b.finish();
 }
@@ -421,9 +427,7 @@ Mesh press_ram() {
 Mesh press_frame() {
   Builder b("obstacles/press_frame");
   for (float x : {-4.4f, 4.4f}) column(b, {x, 0, 0}, 0.3f, 5.6f, 1.6f);
-  b.box({-4.9f, 5.6f, -0.45f}, {4.9f, 6.2f, 0.45f}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
-  hazard(b, {-4.9f, 5.6f, -0.45f}, kRight, 9.8f, kUp, 0.6f, kBack, 1, 2, 0.45f);
-  hazard(b, {4.9f, 5.6f, 0.45f}, kLeft, 9.8f, kUp, 0.6f, kForward, 1, 2, 0.45f);
+  striped_beam(b, 4.9f, 5.6f, 0.6f, 0.45f, 0.45f);
   b.cylinder(0, {0, 4.9f, 0}, kUp, 0.34f, 0.7f, 20);
   return b.finish();
 }
@@ -432,9 +436,7 @@ Mesh hammer_frame() {
   // A gantry over the road with the hammer's bearing under the middle of its beam.
   Builder b("obstacles/hammer_frame");
   for (float x : {-4.4f, 4.4f}) column(b, {x, 0, 0}, 0.3f, 6.0f, 1.6f);
-  b.box({-4.9f, 6.0f, -0.4f}, {4.9f, 6.6f, 0.4f}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
-  hazard(b, {-4.9f, 6.0f, -0.4f}, kRight, 9.8f, kUp, 0.6f, kBack, 1, 2, 0.45f);
-  hazard(b, {4.9f, 6.0f, 0.4f}, kLeft, 9.8f, kUp, 0.6f, kForward, 1, 2, 0.45f);
+  striped_beam(b, 4.9f, 6.0f, 0.6f, 0.4f, 0.45f);
   b.box(0, {-0.6f, 5.8f, -0.3f}, {0.6f, 6.0f, 0.3f});
   return b.finish();
 }
