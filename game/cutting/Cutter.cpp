@@ -142,24 +142,17 @@ void CarryRunnerState(const PersScript& from, PersScript& to) {
   to.HumanControlledPers = from.HumanControlledPers;
   to.LevelObstacleSettings = from.LevelObstacleSettings;
 
-  to.injuredB = from.injuredB;
-  to.crowlB = from.crowlB;
-  to.dizzyB = from.dizzyB;
-  to.halfB = from.halfB;
-  to.hitB = from.hitB;
+  // The injury flags, counts and cut bookkeeping are among the runner's
+  // listed fields, so the copy already has them; the rest of the injury
+  // state is carried here.
   to.swimB = from.swimB;
   to.ropedB = from.ropedB;
-  to.injuredTimer = from.injuredTimer;
   to.thisRegenerationTime = from.thisRegenerationTime;
   to.thisRegenerationTimer = from.thisRegenerationTimer;
   to.reviveTime = from.reviveTime;
-  to.slicesCount = from.slicesCount;
-  to.kicksCount = from.kicksCount;
   to.canRegenerate = from.canRegenerate;
   to.plannedCutterTriggers = from.plannedCutterTriggers;
   to.plannedCutsDelays = from.plannedCutsDelays;
-  to.alreadyCuttedBy = from.alreadyCuttedBy;
-  to.canBeCuttedBy = from.canBeCuttedBy;
 
   to.mainMaterial = from.mainMaterial;
   to.cuttedMaterial = from.cuttedMaterial;
