@@ -10,7 +10,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/store/store.h"
 #include "game/difficulty/GameStatsManager.h"

@@ -22,7 +22,7 @@ endfunction()
 function(holdrun_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE holdrun_options ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE holdrun_options ${T_DEPS} holdrun_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE HOLDRUN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "HOLDRUN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -60,12 +60,12 @@ void AnimationSystem::run() {
   const std::vector<Ref<AnimationDriver>> drivers = drivers_;
   for (const Ref<AnimationDriver>& r : drivers) {
     AnimationDriver* d = r.get();
-    if (d && d->is_active_and_enabled()) d->evaluate(d->unscaled_time ? unscaled : scaled);
+    if (d && d->is_live()) d->evaluate(d->unscaled_time ? unscaled : scaled);
   }
   const std::vector<Ref<HandIK>> iks = iks_;
   for (const Ref<HandIK>& r : iks) {
     HandIK* ik = r.get();
-    if (ik && ik->is_active_and_enabled()) ik->solve();
+    if (ik && ik->is_live()) ik->solve();
   }
 }
 
@@ -91,7 +91,7 @@ void AnimationDriver::send_event(const ClipEvent& e) {
 
 void AnimationDriver::send_events(const std::vector<ClipEvent>& events) {
   for (const ClipEvent& e : events) {
-    if (!is_active_and_enabled()) return;
+    if (!is_live()) return;
     send_event(e);
   }
 }

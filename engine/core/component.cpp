@@ -24,7 +24,7 @@ void Component::set_enabled(bool enabled) {
   }
 }
 
-bool Component::is_active_and_enabled() const {
+bool Component::is_live() const {
   return enabled_ && !destroyed_ && object_ && object_->active_in_hierarchy();
 }
 

@@ -53,7 +53,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
   // Enabled, and its object active in a scene.
-  bool is_active_and_enabled() const;
+  bool is_live() const;
   bool started() const { return started_; }
   bool created() const { return created_; }
   bool destroyed() const { return destroyed_; }

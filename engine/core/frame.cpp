@@ -22,7 +22,7 @@ void World::run_pending_starts() {
   for (Component* c : batch) {
     if (c->started_ || c->destroyed_) continue;
     // Disabled again before it ever ran: it starts when next enabled.
-    if (!c->is_active_and_enabled()) continue;
+    if (!c->is_live()) continue;
     c->started_ = true;
     c->on_start();
   }
@@ -33,7 +33,7 @@ void World::frame(float unscaled_dt) {
   ++frame_counter_;
   time_.frame_count_ = frame_counter_;
   time_.unscaled_delta_time_ = unscaled_dt;
-  time_.delta_time_ = std::min(unscaled_dt, time_.maximum_delta_time_) * time_.time_scale_;
+  time_.delta_time_ = std::min(unscaled_dt, time_.max_frame_step_) * time_.time_scale_;
   time_.time_ += time_.delta_time_;
   time_.unscaled_time_ += unscaled_dt;
 
@@ -55,7 +55,7 @@ void World::frame(float unscaled_dt) {
       const size_t n = components_.size();
       for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->is_active_and_enabled()) c->on_physics_step();
+        if (c && c->started_ && c->is_live()) c->on_physics_step();
       }
       // The world steps after the hooks and delivers this step's contacts.
       for (auto& h : hooks_.physics_world) h(step);
@@ -75,7 +75,7 @@ void World::frame(float unscaled_dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->is_active_and_enabled()) c->on_update();
+      if (c && c->started_ && c->is_live()) c->on_update();
     }
   }
 
@@ -92,7 +92,7 @@ void World::frame(float unscaled_dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->is_active_and_enabled()) c->on_late_step();
+      if (c && c->started_ && c->is_live()) c->on_late_step();
     }
   }
 

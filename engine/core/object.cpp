@@ -100,7 +100,7 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
   }
   const vec3 wp = position();
   const quat wr = rotation();
-  const vec3 ws = lossy_scale();
+  const vec3 ws = world_scale();
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -111,7 +111,7 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
     set_position(wp);
     set_rotation(wr);
     if (parent) {
-      const vec3 ps = parent->lossy_scale();
+      const vec3 ps = parent->world_scale();
       local_scale_ = vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
     } else {
       local_scale_ = ws;
@@ -189,8 +189,8 @@ quat Object::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
 }
 
-vec3 Object::lossy_scale() const {
-  return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
+vec3 Object::world_scale() const {
+  return parent_ ? parent_->world_scale() * local_scale_ : local_scale_;
 }
 
 void Object::set_position(const vec3& p) {

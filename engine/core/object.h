@@ -87,7 +87,7 @@ class Object {
 
   vec3 position() const;
   quat rotation() const;
-  vec3 lossy_scale() const;
+  vec3 world_scale() const;
   void set_position(const vec3& p);
   void set_rotation(const quat& q);
   vec3 euler_angles() const;  // degrees, each in [0, 360)
@@ -199,7 +199,7 @@ class Object {
   LifeToken token_;
   uint64_t id_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_;  // empty: no tag
   int layer_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // false until placed in a scene

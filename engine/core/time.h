@@ -19,13 +19,13 @@ class Time {
   // Scaled seconds since start, and since the active scene was loaded.
   double time() const { return time_; }
   double unscaled_time() const { return unscaled_time_; }
-  double time_since_level_load() const { return time_ - level_load_time_; }
+  double scene_time() const { return time_ - scene_start_time_; }
   uint64_t frame_count() const { return frame_count_; }
   // -1 means no target; backends that pace frames read it.
   int target_frame_rate() const { return target_frame_rate_; }
   void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
   // A long hitch counts as at most this much scaled time.
-  float maximum_delta_time() const { return maximum_delta_time_; }
+  float max_frame_step() const { return max_frame_step_; }
   bool in_physics_step() const { return in_physics_step_; }
 
  private:
@@ -37,10 +37,10 @@ class Time {
   double physics_accumulator_ = 0.0;
   double time_ = 0.0;
   double unscaled_time_ = 0.0;
-  double level_load_time_ = 0.0;
+  double scene_start_time_ = 0.0;
   uint64_t frame_count_ = 0;
   int target_frame_rate_ = -1;
-  float maximum_delta_time_ = 1.0f / 3.0f;
+  float max_frame_step_ = 1.0f / 3.0f;
   bool in_physics_step_ = false;
 };
 

@@ -309,7 +309,7 @@ void World::replace_scene(int index) {
   destroy_queue_.clear();
   compact();
   active_scene_ = index;
-  time_.level_load_time_ = time_.time_;
+  time_.scene_start_time_ = time_.time_;
   it->second.second(*this);
   for (auto& h : hooks_.scene_loaded) h(index);
 }

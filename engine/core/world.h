@@ -20,13 +20,14 @@ namespace eng {
 // Builds a scene's objects into the world (from data or from code).
 using SceneBuilder = std::function<void(World&)>;
 
-// A background scene load. It reports progress up to 0.9 while activation is
-// held back; once allowed, the scene replaces the current one at the end of
-// that frame.
+// A background scene load. Once built it waits, ready, for as long as
+// activation is held back; once allowed, the scene replaces the current one at
+// the end of that frame.
 class SceneLoad {
  public:
   int index() const { return index_; }
-  float progress() const { return done_ ? 1.0f : (ready_ ? 0.9f : 0.0f); }
+  // Built and waiting for activation (or already active).
+  bool is_ready() const { return ready_ || done_; }
   bool is_done() const { return done_; }
   bool allow_activation() const { return allow_; }
   void set_allow_activation(bool allow) { allow_ = allow; }
@@ -82,7 +83,7 @@ class World {
 
   // --- finds (creation order; assets never match) ---------------------------
   template <class T>
-  T* find_object_of_type(bool include_inactive = false) const {
+  T* find_first(bool include_inactive = false) const {
     for (Component* c : components_)
       if (c && !c->destroyed_ && matches(c, include_inactive))
         if (T* t = dynamic_cast<T*>(c)) return t;

@@ -74,7 +74,7 @@ void SkinnedMeshRenderer::bake_mesh(Mesh& out) const {
   bool scaled = false;
   const mat4 to_local = object() ? world_to_renderer(*object(), scaled) : mat4(1.0f);
   // Mesh space is the renderer's local space, so the identity skin in the bake is the scale alone.
-  const mat4 rescale = scaled ? glm::scale(mat4(1.0f), object()->lossy_scale()) : mat4(1.0f);
+  const mat4 rescale = scaled ? glm::scale(mat4(1.0f), object()->world_scale()) : mat4(1.0f);
 
   // Per bone: the position matrix and the normal matrix; one more at the end for "no bone" (the
   // identity skin), so a bad index or an unweighted vertex needs no special case below.

@@ -46,7 +46,7 @@ Rigidbody* Collider::attached_rigidbody() const {
   return nullptr;
 }
 
-ColliderShape Collider::world_shape() const { return shape_at_scale(object()->lossy_scale()); }
+ColliderShape Collider::world_shape() const { return shape_at_scale(object()->world_scale()); }
 
 void Collider::world_frame(vec3& c, quat& rotation, vec3& scale) const {
   // Composed from the root down as position, rotation and scale, not as matrices: this runs for

@@ -47,11 +47,11 @@ vec3 body_velocity(const Collider* c) {
 // the call began (a handler may add or remove components).
 template <class Fn>
 void to_components(Collider* side, Fn&& fn) {
-  if (!side || !side->is_active_and_enabled()) return;
+  if (!side || !side->is_live()) return;
   std::vector<Ref<Component>> list;
   for (const auto& c : side->object()->components()) list.emplace_back(c.get());
   for (const Ref<Component>& r : list)
-    if (Component* c = r.get(); c && c->is_active_and_enabled()) fn(c);
+    if (Component* c = r.get(); c && c->is_live()) fn(c);
 }
 
 Collision collision_for(Collider* self, Collider* other, const std::vector<ContactPoint>& seen_by_a, bool self_is_a) {

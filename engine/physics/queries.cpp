@@ -19,7 +19,7 @@ ColliderEntry* entry_of(const btCollisionObject* o) { return static_cast<Collide
 
 bool on_mask(const ColliderEntry* e, uint32_t mask) {
   const Collider* c = e->collider;
-  if (!c || !c->is_active_and_enabled()) return false;
+  if (!c || !c->is_live()) return false;
   const int layer = c->object()->layer();
   return (mask >> layer & 1u) != 0;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/input.h"
-#include "engine/platform/headless_backend.h"
+#include "engine/platform/backends/headless/headless_backend.h"
 
 namespace eng {
 

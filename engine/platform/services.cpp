@@ -1,22 +1,10 @@
-// The current services and their headless defaults.
+// The current services, starting with the quiet defaults of quiet_services.cpp.
 #include "engine/platform/services.h"
 
 #include "engine/platform/ads.h"
 #include "engine/platform/audio.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/headless_audio.h"
-#include "engine/platform/headless_haptics.h"
-#include "engine/platform/localization.h"
 
 namespace eng {
-
-Services default_services() {
-  static HeadlessAds ads;
-  static HeadlessHaptics haptics;
-  static Localization localization;
-  static HeadlessAudio audio;
-  return Services{&ads, &haptics, &localization, &audio};
-}
 
 Services& services() {
   static Services current = default_services();

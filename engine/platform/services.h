@@ -1,7 +1,7 @@
 // How game code reaches the platform services: four pointers the app sets up at start-up (desktop
 // backends, or the recording headless ones) and owns. Nothing else lives here on purpose: each
 // component asks for the one service it needs. Until the app installs its own, every pointer
-// points at a process-wide headless backend, so tests and tools never meet a null service.
+// points at a quiet service that does nothing, so tools never meet a null service.
 #pragma once
 
 namespace eng {
@@ -20,7 +20,8 @@ struct Services {
 
 // The current services; never null members unless someone stored a null.
 Services& services();
-// The process-wide headless defaults that services() starts with.
+// The process-wide defaults that services() starts with: quiet ones that accept every call and do
+// nothing (no ad available, no vibration, no sound). Programs install a backend's services.
 Services default_services();
 
 // Installs `s` (null members keep the current ones) and restores the previous set when it ends.

@@ -21,18 +21,7 @@
 #include "engine/render/shaders.h"
 #include "engine/render/sprite_renderer.h"
 
-#ifdef HOLDRUN_HAS_UI_RENDERER
 #include "engine/render/ui_renderer.h"
-#else
-namespace eng {
-// No UI drawing is built in yet: the frame ends after the overlays.
-class UiRenderer {
- public:
-  bool init(std::string*) { return true; }
-  void draw(World&, FrameTarget) {}
-};
-}  // namespace eng
-#endif
 
 namespace eng {
 
@@ -334,9 +323,7 @@ bool FrameRenderer::init(std::string* error) {
   textures_.init();
   auto ui = std::make_unique<UiRenderer>();
   if (!ui->init(error)) return false;
-#ifdef HOLDRUN_HAS_UI_RENDERER
   ui->sprite_texture = [this](const std::string& sprite) { return textures_.get(sprite); };
-#endif
   ui_ = std::move(ui);
   gl_ = std::move(gl);
   return true;
@@ -417,7 +404,7 @@ void FrameRenderer::render(World& world, FrameTarget t) {
     }
     for (SpriteRenderer* s : pass.sprites) {
       const Object* o = s->object();
-      const vec3 scale = o->lossy_scale();
+      const vec3 scale = o->world_scale();
       const vec3 ax = (s->billboard ? cam_right : o->right()) * (s->size.x * 0.5f * scale.x);
       const vec3 ay = (s->billboard ? cam_up : o->up()) * (s->size.y * 0.5f * scale.y);
       batch(textures_.get(s->texture), false);

@@ -89,7 +89,7 @@ bool place_world_canvas(const WorldView& wv, const Object& o, WorldPlacement* ou
   const float half_h = static_cast<float>(wv.viewport.height) * 0.5f;
   const vec2 ndc(c.x / c.w, c.y / c.w);
   const float px_per_unit = (up.y / up.w - ndc.y) * half_h;
-  const vec3 s = o.lossy_scale();
+  const vec3 s = o.world_scale();
   out->to_px.offset = {static_cast<float>(wv.viewport.x) + (ndc.x + 1.0f) * half_w,
                        static_cast<float>(wv.viewport.y) + (ndc.y + 1.0f) * half_h};
   out->to_px.scale = vec2(std::abs(s.x), std::abs(s.y)) * px_per_unit;
@@ -158,12 +158,12 @@ class Builder {
     tints_.clear();
     clippers_.clear();
     for (Selectable* s : root->get_all_in_children<Selectable>())
-      if (Graphic* g = s->target_graphic.get(); g && s->is_active_and_enabled()) {
+      if (Graphic* g = s->target_graphic.get(); g && s->is_live()) {
         auto [it, fresh] = tints_.emplace(g, s->tint());
         if (!fresh) it->second = it->second * s->tint();
       }
     for (ScrollView* sv : root->get_all_in_children<ScrollView>())
-      if (sv->is_active_and_enabled())
+      if (sv->is_live())
         clippers_.insert(sv->viewport.get() ? sv->viewport->object() : sv->object());
     visit(root, clip, true);
   }

@@ -20,7 +20,7 @@ namespace eng {
 
 // Calls into controls on behalf of the free functions below.
 struct UiDispatch {
-  static bool live(const Control* c) { return c && c->is_active_and_enabled(); }
+  static bool live(const Control* c) { return c && c->is_live(); }
   static bool usable(const Control* c) { return live(c) && c->interactable(); }
   static void down(Control* c, const PointerEvent& e) { c->handle_down(e); }
   static void up(Control* c, const PointerEvent& e) { c->handle_up(e); }
@@ -41,7 +41,7 @@ struct UiFrameHook {
 
 bool catches_pointer(const Object* o) {
   for (const auto& c : o->components()) {
-    if (!c->is_active_and_enabled()) continue;
+    if (!c->is_live()) continue;
     if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycast_target) return true;
     if (dynamic_cast<const Control*>(c.get())) return true;
   }
@@ -81,7 +81,7 @@ std::vector<int> hierarchy_order(const Object* o) {
 Control* first_control(Object* o, bool enabled_only) {
   for (const auto& c : o->components())
     if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && !ctl->destroyed())
-      if (!enabled_only || ctl->is_active_and_enabled()) return ctl;
+      if (!enabled_only || ctl->is_live()) return ctl;
   return nullptr;
 }
 
@@ -227,7 +227,7 @@ void install_ui(World& world) {
 
 EventSystem* active_event_system(World& world) {
   for (EventSystem* es : world.find_objects_of_type<EventSystem>())
-    if (es->is_active_and_enabled()) return es;
+    if (es->is_live()) return es;
   return nullptr;
 }
 
@@ -240,7 +240,7 @@ Object* ui_hit_test(World& world, vec2 pixels) {
   // World-space canvases (labels over runners) live in world units, not screen pixels: the pointer
   // never lands on them.
   for (Canvas* c : world.find_objects_of_type<Canvas>())
-    if (c->is_active_and_enabled() && !c->world_space()) canvases.push_back({c, hierarchy_order(c->object())});
+    if (c->is_live() && !c->world_space()) canvases.push_back({c, hierarchy_order(c->object())});
   std::sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
     if (a.canvas->sort_order != b.canvas->sort_order) return a.canvas->sort_order > b.canvas->sort_order;
     return a.order > b.order;
@@ -281,7 +281,7 @@ bool ui_click(World& world, std::string_view path, std::string* why) {
   for (Object* up = o; up && !c; up = up->parent()) c = first_control(up, false);
   if (!c || !(dynamic_cast<Button*>(c) || dynamic_cast<TapArea*>(c) || dynamic_cast<Toggle*>(c)))
     return refuse(why, name + " has no button, tap area or toggle");
-  if (!c->is_active_and_enabled()) return refuse(why, name + ": its " + c->type_name() + " is disabled");
+  if (!c->is_live()) return refuse(why, name + ": its " + c->type_name() + " is disabled");
   if (!c->interactable()) return refuse(why, name + ": its " + c->type_name() + " is not interactable");
 
   PointerEvent e;

@@ -354,7 +354,7 @@ void Cutter::Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::
   if (persScript) persScript->FootsSizeToOne();
   eng::Object* meshObject = target->MeshTransform();
   eng::mat4 m = meshObject->world_to_local();
-  if (target->NeedsConvertLocal()) m = glm::scale(eng::mat4(1.0f), meshObject->lossy_scale()) * m;
+  if (target->NeedsConvertLocal()) m = glm::scale(eng::mat4(1.0f), meshObject->world_scale()) * m;
   const eng::vec3 localPoint = eng::vec3(m * eng::vec4(position, 1.0f));
   eng::mat4 normalMatrix = m;
   normalMatrix[3] = eng::vec4(0.0f, 0.0f, 0.0f, 1.0f);

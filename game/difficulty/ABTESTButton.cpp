@@ -4,10 +4,10 @@
 
 #include "engine/core/world.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

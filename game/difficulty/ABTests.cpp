@@ -6,10 +6,10 @@
 #include "engine/core/world.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 std::string CahortName(Cahort cahort) {
   for (const auto& [name, value] : eng::EnumNames<Cahort>::get())

@@ -8,7 +8,7 @@ void UpgradesVariansManager::SetGameEconomyVariants() {
   UpgradeManager* m = UpgradeManager::upgradeManager.get();
   // Before the race controller activates it, the manager is only found
   // among the inactive objects.
-  if (!m) m = world().find_object_of_type<UpgradeManager>(true);
+  if (!m) m = world().find_first<UpgradeManager>(true);
   if (!m) return;
   const ReviveTimeVariant& v = reviveTimeVariants.front();
   m->reviveUpgradesCount = v.reviveUpgradesCount;

@@ -2,10 +2,10 @@
 
 #include "engine/core/world.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 void BossLevelsHelper::on_create() {
   // Every load of the game scene brings a copy; the one already in force

@@ -26,7 +26,7 @@
 #include "game/track/ColorScheme.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/BossLevelsHelper.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
@@ -35,7 +35,7 @@
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -138,7 +138,7 @@ void GameManager::on_create() {
   // The cohort manager comes from the loading scene and survives every load;
   // a game scene reached without it goes back there first. A world that has
   // no loading scene to go back to (a scene built on its own) races as it is.
-  if (!world().find_object_of_type<ABTests>() && world().has_scene(kLoadingScene)) {
+  if (!world().find_first<ABTests>() && world().has_scene(kLoadingScene)) {
     leavingForStartUp_ = true;
     world().load_scene(kLoadingScene);
     return;
@@ -162,7 +162,7 @@ void GameManager::SetUp() {
   SetUpRoster();
   // The upgrade manager waits inactive in the scene: it needs the level to
   // price its upgrades and to set the world speed before the runners exist.
-  if (UpgradeManager* u = world().find_object_of_type<UpgradeManager>(true)) {
+  if (UpgradeManager* u = world().find_first<UpgradeManager>(true)) {
     u->object()->set_active(true);
     u->set_enabled(true);
     u->ForcedAwake(level);
@@ -187,7 +187,7 @@ void GameManager::SetUp() {
 
   // A track already in the scene (a level being tried out) is used as it is;
   // the others come from the track list.
-  thisTrackParentScript = world().find_object_of_type<TrackParentScript>();
+  thisTrackParentScript = world().find_first<TrackParentScript>();
   if (BossLevelsHelper* boss = BossLevelsHelper::bossLevelsHelper.get()) boss->SetBossLevel(this, trackIndex, level);
   if (bossLevel && !IsQuickStart()) start_routine(BossIntro());
 
@@ -229,7 +229,7 @@ void GameManager::SetUp() {
   stop_routine(rewardedPoll_);
   rewardedPoll_ = start_routine(RewardedVideoPoll());
   // The level's look follows the track index.
-  if (ColorScheme* scheme = world().find_object_of_type<ColorScheme>()) {
+  if (ColorScheme* scheme = world().find_first<ColorScheme>()) {
     scheme->cycledLevel = trackIndex;
     scheme->ForceStart();
   }
@@ -240,7 +240,7 @@ void GameManager::ChangeSettingOnButton() {
 }
 
 void GameManager::SetUpRoster() {
-  playersParentScript = world().find_object_of_type<PlayersParentScript>();
+  playersParentScript = world().find_first<PlayersParentScript>();
   if (!playersParentScript && playersParentTemplate) {
     eng::Object* roster = eng::instantiate(playersParentTemplate, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
     playersParentScript = roster->get<PlayersParentScript>();

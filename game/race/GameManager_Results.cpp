@@ -17,14 +17,14 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/GameSounds.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

@@ -56,7 +56,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/GameManagerRoot.h"
 #include "game/race/InitialSceneScript.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/race/ProgressBarFill.h"
@@ -215,7 +215,7 @@ bool GameContent::Load(const std::string& content_dir, std::vector<std::string>*
 }
 
 void SetLevelCounters(int level) {
-  namespace keys = PlayerPrefsKeys;
+  namespace keys = StoredKeys;
   eng::Store& s = Prefs();
   s.set_int(keys::Level, level);
   s.set_int(keys::CycledLevel, level);

@@ -1,6 +1,6 @@
 #include "game/race/InitialSceneScript.h"
 
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
 namespace {
@@ -8,11 +8,11 @@ constexpr int kGameScene = 1;
 }
 
 void InitialSceneScript::on_create() {
-  PlayerPrefsKeys::RunStartupMigrations(Prefs(), [this] {
+  StoredKeys::RunStartupMigrations(Prefs(), [this] {
     if (SettingsManager* s = settingsManager.get())
       s->DefaultSetting();
     else
-      PlayerPrefsKeys::WriteFirstLaunchDefaults(Prefs());
+      StoredKeys::WriteFirstLaunchDefaults(Prefs());
   });
 }
 

@@ -13,12 +13,12 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/ProgressBarFill.h"
 #include "game/runner/PersScript.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

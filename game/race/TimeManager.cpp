@@ -1,7 +1,7 @@
 #include "game/race/TimeManager.h"
 
 #include "engine/core/world.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
 void TimeManager::on_create() { instance = this; }
@@ -9,7 +9,7 @@ void TimeManager::on_create() { instance = this; }
 void TimeManager::on_start() {
   // Read with no default: a store without the first-launch defaults gives
   // time scale 0, as the game always has.
-  normalTimeScale = static_cast<float>(Prefs().get_int(PlayerPrefsKeys::TimeScale)) / 100.0f;
+  normalTimeScale = static_cast<float>(Prefs().get_int(StoredKeys::TimeScale)) / 100.0f;
   SetTimeScale(normalTimeScale);
   timer = 100.0f;
 }

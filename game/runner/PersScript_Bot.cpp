@@ -41,7 +41,7 @@ constexpr float kDefaultJumpErrorProbability = 0.3f;
 // set up in a test world without a running race).
 bool BotRaceRunning() {
   const GameManager* race = GameManager::gameManager.get();
-  return !race || (race->gameStarted && race->is_active_and_enabled());
+  return !race || (race->gameStarted && race->is_live());
 }
 
 // The last entry whose band holds the bot's lead over the player gives the
@@ -472,7 +472,7 @@ void PersScript::ProcessBotJumpLogic() {
   if (!BotSettingsChecked) {
     BotSettingsChecked = true;
     ApplyBotSettings(BotLevel);
-    LevelObstacleSettings = world().find_object_of_type<::LevelObstacleSettings>();
+    LevelObstacleSettings = world().find_first<::LevelObstacleSettings>();
     if (!LevelObstacleSettings) eng::log_error("Level Obstacle Settings not found!");
   }
 

@@ -35,14 +35,14 @@
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/GameSounds.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -802,7 +802,7 @@ void PersScript::ThrowShoes(const eng::vec3& velocity) {
     model->set_active(false);
     eng::Object* loose = eng::instantiate(model, model->position(), model->rotation(), nullptr);
     if (!loose) continue;
-    loose->set_local_scale(model->lossy_scale());
+    loose->set_local_scale(model->world_scale());
     loose->set_active(true);
     if (!loose->get<eng::Collider>()) loose->add<eng::BoxCollider>()->size = eng::vec3(0.12f, 0.1f, 0.25f);
     auto* body = loose->get_or_add<eng::Rigidbody>();

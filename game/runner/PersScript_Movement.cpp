@@ -23,13 +23,13 @@
 #include "game/camera/CameraSetter.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/track/ColorScheme.h"
 #include "game/track/PathRendererScript.h"
 #include "game/track/TrackParentScript.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -439,7 +439,7 @@ void PersScript::ReportPosition() {
   // The scene's path lines, when it has them: the line of this runner's slot ends at it.
   if (!pathRendererScript && !pathLinesLooked_) {
     pathLinesLooked_ = true;
-    if (PathRendererScript* lines = world().find_object_of_type<PathRendererScript>()) pathRendererScript = lines->object();
+    if (PathRendererScript* lines = world().find_first<PathRendererScript>()) pathRendererScript = lines->object();
   }
   if (eng::Object* o = pathRendererScript.get())
     if (PathRendererScript* lines = o->get<PathRendererScript>())
@@ -558,7 +558,7 @@ bool PersScript::DispatchAction(CameraSetter& setter) {
 void PersScript::ChangeColorScheme(int targetSettingIndex, float changeTime) {
   ColorScheme* scheme = settingManager ? settingManager.get() : ColorScheme::instance.get();
   // Before the race set-up has started the scheme, the scene's own one still takes the change.
-  if (!scheme) scheme = world().find_object_of_type<ColorScheme>();
+  if (!scheme) scheme = world().find_first<ColorScheme>();
   if (!scheme) return;
   if (changeTime != 0.0f)
     scheme->StartSettingChange(targetSettingIndex, changeTime);

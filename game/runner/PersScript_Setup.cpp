@@ -32,14 +32,14 @@
 #include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/settings/GameSounds.h"
 #include "game/track/TrackParentScript.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

@@ -60,5 +60,6 @@ void PersScript::SwimRipples() {}
 
 void PersScript::VacuumBend() {}
 
-// The root's free fall needs a rigid body, which the engine does not have yet.
+// Only the free-falling traversal modes give the root a gravity of its own; none is built, so
+// there is nothing to apply.
 void PersScript::ApplyIndividualGravity() {}

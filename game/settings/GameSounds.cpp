@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
 namespace GameSounds {
@@ -12,7 +12,7 @@ int g_next_footstep = 0;
 constexpr const char* kFootsteps[] = {"footstep_1", "footstep_2", "footstep_3"};
 }  // namespace
 
-bool SoundOn() { return PlayerPrefsKeys::GetSound(Prefs()) == 1; }
+bool SoundOn() { return StoredKeys::GetSound(Prefs()) == 1; }
 
 eng::VoiceId Play(const std::string& name, float volume, bool loop) {
   if (!SoundOn()) return eng::VoiceId{};

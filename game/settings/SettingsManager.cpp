@@ -1,6 +1,6 @@
 #include "game/settings/SettingsManager.h"
 
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-void SettingsManager::DefaultSetting() { PlayerPrefsKeys::WriteFirstLaunchDefaults(Prefs()); }
+void SettingsManager::DefaultSetting() { StoredKeys::WriteFirstLaunchDefaults(Prefs()); }

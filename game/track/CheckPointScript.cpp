@@ -20,8 +20,8 @@ void CheckPointScript::ActivateAnim() {
   if (!marker) return;
   if (eng::Object* idle = marker->child(0)) idle->set_active(false);
   if (eng::Object* reached = marker->child(1)) reached->set_active(true);
-  // There is no clip player for props yet: the animated object is restarted
-  // by activating it afresh, so its own start-up plays from the beginning.
+  // The reached animation is the animated object's own start-up: activating it
+  // afresh plays it from the beginning.
   if (eng::Object* animated = marker->child(2)) {
     animated->set_active(false);
     animated->set_active(true);

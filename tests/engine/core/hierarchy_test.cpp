@@ -31,7 +31,7 @@ TEST(Hierarchy, ReparentKeepsTheWorldPoseAndLeavesTheOldListAtOnce) {
   EXPECT_EQ(a->child_count(), 1u);
   EXPECT_EQ(a->child(0), z1);
   expect_near(z0->position(), before);
-  expect_near(z0->lossy_scale(), {1, 1, 1});
+  expect_near(z0->world_scale(), {1, 1, 1});
   EXPECT_EQ(z0->parent(), b);
 
   z1->set_parent(b, false);

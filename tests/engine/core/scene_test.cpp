@@ -49,9 +49,9 @@ TEST_F(Scenes, ALoadReplacesEverythingButTheSurvivors) {
   EXPECT_NE(w.find_object("keeper"), nullptr);
   EXPECT_NE(w.find_object("kept child"), nullptr);
   EXPECT_EQ(w.scheduler().count(), 1u) << "the survivor's routine goes on, the scene's ends";
-  EXPECT_EQ(w.find_object_of_type<Marker>()->label, "keeper") << "finds follow creation order: the survivor first";
+  EXPECT_EQ(w.find_first<Marker>()->label, "keeper") << "finds follow creation order: the survivor first";
   EXPECT_EQ(Marker::last->label, "scene");
-  EXPECT_EQ(w.time().time_since_level_load(), 0.0);
+  EXPECT_EQ(w.time().scene_time(), 0.0);
 }
 
 TEST_F(Scenes, StaticReferencesClearWhenTheirSceneGoes) {
@@ -65,10 +65,10 @@ TEST_F(Scenes, StaticReferencesClearWhenTheirSceneGoes) {
 TEST_F(Scenes, BackgroundLoadHoldsActivationUntilAllowed) {
   auto load = w.load_scene_async(1, false);
   ASSERT_TRUE(load);
-  EXPECT_EQ(load->progress(), 0.0f);
+  EXPECT_FALSE(load->is_ready());
   run_frames(w, 10);
   EXPECT_EQ(w.active_scene(), 0);
-  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_TRUE(load->is_ready());
   EXPECT_FALSE(load->is_done());
   load->set_allow_activation(true);
   w.frame(kFrame);

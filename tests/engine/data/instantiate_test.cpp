@@ -238,7 +238,7 @@ TEST(Instantiate, AssetCopyStaysOutOfTheScene) {
   Object* copy = instantiate_asset(tpl, holder);
   EXPECT_EQ(copy->name(), "T");
   EXPECT_TRUE(copy->is_asset());
-  EXPECT_EQ(w.find_object_of_type<Mover>(true), nullptr);
+  EXPECT_EQ(w.find_first<Mover>(true), nullptr);
   LogCapture log;
   EXPECT_EQ(instantiate_asset(tpl, w.create_object("SceneThing")), nullptr);
   EXPECT_TRUE(log.contains(LogLevel::Error, "instantiate_asset: SceneThing is not an asset"));

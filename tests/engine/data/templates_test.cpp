@@ -93,7 +93,7 @@ TEST_F(Content, TemplateLoadsOnceAsAnAssetWithItsReferences) {
   EXPECT_EQ(l->movers, (std::vector<Ref<Mover>>{tooth->get<Mover>()})) << "an object named for a component reference";
 
   EXPECT_TRUE(journal.lines.empty()) << "templates run no hooks";
-  EXPECT_EQ(world.find_object_of_type<Mover>(true), nullptr) << "templates are never found";
+  EXPECT_EQ(world.find_first<Mover>(true), nullptr) << "templates are never found";
 
   Object* copy = instantiate(saw);
   EXPECT_EQ(copy->get<Linker>()->child.get(), copy->find_child("Blade"));
@@ -287,7 +287,7 @@ TEST_F(Content, SceneWithOneBadReferenceLeavesTheWorldUnchanged) {
   EXPECT_EQ(l->outside.get(), roots[0]);
   EXPECT_EQ(l->any.get(), library->get("saw")->get<Mover>());
   EXPECT_EQ(journal.lines, (Lines{"canvas.create isClone=0 awakeIsDone=0", "canvas.enable"}));
-  EXPECT_EQ(world.find_object_of_type<Mover>(), restart->get<Mover>());
+  EXPECT_EQ(world.find_first<Mover>(), restart->get<Mover>());
 }
 
 TEST_F(Content, SceneErrorsIncludeTheTemplatesItLoaded) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/platform/desktop_ads.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/desktop/desktop_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "trace_capture.h"
 
 namespace eng::test {

@@ -12,7 +12,7 @@
 
 #include "engine/platform/audio.h"
 #include "engine/platform/audio_files.h"
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/services.h"
 #include "trace_capture.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/mixer.h"
 #include "trace_capture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/desktop_ads.h"
+#include "engine/platform/backends/desktop/desktop_ads.h"
 #include "trace_capture.h"
 
 namespace eng::test {

@@ -22,11 +22,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/desktop_ads.h"
-#include "engine/platform/desktop_audio.h"
-#include "engine/platform/desktop_backend.h"
-#include "engine/platform/desktop_haptics.h"
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/desktop/desktop_ads.h"
+#include "engine/platform/backends/desktop/desktop_audio.h"
+#include "engine/platform/backends/desktop/desktop_backend.h"
+#include "engine/platform/backends/desktop/desktop_haptics.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/services.h"
 #include "trace_capture.h"
 

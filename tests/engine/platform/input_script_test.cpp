@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/headless_backend.h"
+#include "engine/platform/backends/headless/headless_ads.h"
+#include "engine/platform/backends/headless/headless_backend.h"
 #include "engine/platform/services.h"
 #include "trace_capture.h"
 

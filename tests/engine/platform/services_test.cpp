@@ -6,15 +6,32 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/haptics.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/headless_haptics.h"
+#include "engine/platform/backends/headless/headless_ads.h"
+#include "engine/platform/backends/headless/headless_haptics.h"
 #include "engine/platform/localization.h"
 #include "trace_capture.h"
 
 namespace eng::test {
 namespace {
 
-TEST(Services, StartWithHeadlessBackendsAndScopesRestoreThem) {
+TEST(Services, TheDefaultsAreQuiet) {
+  const Services quiet = default_services();
+  EXPECT_FALSE(quiet.ads->is_rewarded_available());
+  int answers = 0;
+  bool watched = true;
+  quiet.ads->show_rewarded([&](bool w) {
+    ++answers;
+    watched = w;
+  });
+  EXPECT_EQ(answers, 0) << "the answer comes later, never inside the call";
+  quiet.ads->update(0.1f);
+  EXPECT_EQ(answers, 1);
+  EXPECT_FALSE(watched);
+  EXPECT_FALSE(quiet.haptics->supported());
+  EXPECT_FALSE(quiet.audio->load_sound("x", {0.0f}, 44100));
+}
+
+TEST(Services, TestProgramsRunWithTheHeadlessServicesAndScopesRestoreThem) {
   const Services before = services();
   ASSERT_NE(before.ads, nullptr);
   ASSERT_NE(before.haptics, nullptr);

@@ -13,14 +13,14 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/store/store.h"
 #include "game/difficulty/ABTests.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
@@ -63,7 +63,7 @@ struct BossFixture : ::testing::Test {
 
   // The user level and the level the scene loads (both saved counters).
   void SetLevels(int level, int savedLevel) {
-    namespace keys = PlayerPrefsKeys;
+    namespace keys = StoredKeys;
     store->set_int(keys::Level, level);
     store->set_int(keys::CycledLevel, level);
     store->set_int(keys::TrueSavedLevel, savedLevel);

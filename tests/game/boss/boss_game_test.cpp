@@ -13,12 +13,12 @@
 #include "engine/anim/clip_player.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
@@ -30,7 +30,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kIntroSeconds = 2.85;
 constexpr int kGameScene = 1;
 constexpr int kShopScene = 2;
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 struct BossInTheGame : ::testing::Test {
   std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();

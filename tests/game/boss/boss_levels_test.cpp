@@ -13,7 +13,7 @@ namespace {
 
 using boss_test::BossFixture;
 using boss_test::Entry;
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 using BossSetUp = BossFixture;
 

@@ -12,7 +12,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/math.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"

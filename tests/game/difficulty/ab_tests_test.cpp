@@ -10,13 +10,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -150,12 +150,12 @@ TEST(ABTests, AReloadedLoadingSceneLosesItsCopyAndTheSurvivorStays) {
   cw.w.register_scene(1, "game", [](eng::World& world) { world.create_object("GameManager"); });
   cw.w.boot(0);
   cw.frames(1);
-  ABTests* survivor = cw.w.find_object_of_type<ABTests>();
+  ABTests* survivor = cw.w.find_first<ABTests>();
   ASSERT_NE(survivor, nullptr);
   EXPECT_EQ(survivor->object()->residence(), eng::Residence::Persistent) << "kept from its start on";
   cw.w.load_scene(1);
   cw.frames(1);
-  ASSERT_EQ(cw.w.find_object_of_type<ABTests>(), survivor);
+  ASSERT_EQ(cw.w.find_first<ABTests>(), survivor);
   ASSERT_NE(cw.w.find_object("GameManager"), nullptr);
 
   cw.store->set_int(keys::IdCahortTest, 0);
@@ -164,7 +164,7 @@ TEST(ABTests, AReloadedLoadingSceneLosesItsCopyAndTheSurvivorStays) {
   cw.frames(1);  // the loading scene is rebuilt at the end of this frame; the copy has not started
   ASSERT_EQ(cw.w.find_with_tag(ABTests::kTag).size(), 2u);
   EXPECT_EQ(cw.w.find_with_tag(ABTests::kTag).front(), survivor->object());
-  EXPECT_EQ(cw.w.find_object_of_type<ABTests>(), survivor);
+  EXPECT_EQ(cw.w.find_first<ABTests>(), survivor);
   EXPECT_EQ(ABTests::ABManager.get(), survivor) << "a copy's creation does not take the static";
 
   cw.frames(1);  // the copy starts, finds the survivor first and goes at the end of the frame
@@ -179,7 +179,7 @@ TEST(ABTests, AReloadedLoadingSceneLosesItsCopyAndTheSurvivorStays) {
 
   cw.w.load_scene(1);
   cw.frames(2);
-  EXPECT_EQ(cw.w.find_object_of_type<ABTests>(), survivor);
+  EXPECT_EQ(cw.w.find_first<ABTests>(), survivor);
 }
 
 }  // namespace

@@ -10,17 +10,17 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/difficulty/ABTests.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -73,12 +73,12 @@ struct CohortScenes : ::testing::Test {
 TEST_F(CohortScenes, TheLoadingScenesManagerIsTaggedAndLivesOnIntoTheGameScene) {
   ads.set_cohort("LevelSelection");
   w.boot(0);
-  ABTests* m = w.find_object_of_type<ABTests>();
+  ABTests* m = w.find_first<ABTests>();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->object()->tag(), ABTests::kTag);
   RunIntoTheGameScene();
   EXPECT_EQ(scenes, (std::vector<int>{0, 1}));
-  EXPECT_EQ(w.find_object_of_type<ABTests>(), m);
+  EXPECT_EQ(w.find_first<ABTests>(), m);
   EXPECT_EQ(ABTests::ABManager.get(), m);
   EXPECT_EQ(m->cahort, Cahort::LevelSelection);
   EXPECT_EQ(store->get_int(keys::IdCahortTest), 1);
@@ -89,12 +89,12 @@ TEST_F(CohortScenes, TheLoadingScenesManagerIsTaggedAndLivesOnIntoTheGameScene) 
 
 TEST_F(CohortScenes, AGameSceneOpenedWithoutStartUpGoesBackToTheLoadingScene) {
   w.boot(1);
-  EXPECT_EQ(w.find_object_of_type<ABTests>(), nullptr);
+  EXPECT_EQ(w.find_first<ABTests>(), nullptr);
   Frame();
   EXPECT_EQ(w.active_scene(), 0);
   RunIntoTheGameScene();
   EXPECT_EQ(scenes, (std::vector<int>{1, 0, 1}));
-  EXPECT_NE(w.find_object_of_type<ABTests>(), nullptr);
+  EXPECT_NE(w.find_first<ABTests>(), nullptr);
   EXPECT_EQ(store->get_int(keys::SetDefaultSettings, 1), 0) << "start-up ran on the way";
 }
 
@@ -102,7 +102,7 @@ TEST_F(CohortScenes, ItIsTheCohortManagerThatTheRaceControllerLooksFor) {
   w.boot(0);
   RunIntoTheGameScene();
   // The other process-wide objects are still there; only the manager is lost.
-  w.destroy(w.find_object_of_type<ABTests>()->object());
+  w.destroy(w.find_first<ABTests>()->object());
   w.reload_scene();
   Frame();
   Frame();
@@ -110,19 +110,19 @@ TEST_F(CohortScenes, ItIsTheCohortManagerThatTheRaceControllerLooksFor) {
   RunIntoTheGameScene();
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 1, 0, 1}));
   ASSERT_EQ(w.find_objects_of_type<ABTests>().size(), 1u);
-  EXPECT_EQ(ABTests::ABManager.get(), w.find_object_of_type<ABTests>()) << "the new start-up's manager";
+  EXPECT_EQ(ABTests::ABManager.get(), w.find_first<ABTests>()) << "the new start-up's manager";
 }
 
 TEST_F(CohortScenes, AReloadedLoadingSceneKeepsTheOriginalManager) {
   w.boot(0);
   RunIntoTheGameScene();
-  ABTests* survivor = w.find_object_of_type<ABTests>();
+  ABTests* survivor = w.find_first<ABTests>();
   ASSERT_NE(survivor, nullptr);
   w.load_scene(0);
   Frame();
   ASSERT_EQ(w.active_scene(), 0);
   EXPECT_EQ(w.find_with_tag(ABTests::kTag).size(), 2u) << "the loading scene brought its own copy";
-  EXPECT_EQ(w.find_object_of_type<ABTests>(), survivor);
+  EXPECT_EQ(w.find_first<ABTests>(), survivor);
   Frame();
   ASSERT_EQ(w.find_with_tag(ABTests::kTag).size(), 1u);
   EXPECT_EQ(w.find_with_tag(ABTests::kTag).front(), survivor->object());

@@ -13,14 +13,14 @@
 #include "engine/core/random.h"
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/GameStatsManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/runner/PersScript.h"
 #include "tests/game/game_world.h"
 
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 using Level = EBotDifficultyLevel;
 using Pair = std::pair<Level, Level>;
 

@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

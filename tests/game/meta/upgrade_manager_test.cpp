@@ -8,7 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -16,14 +16,14 @@
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

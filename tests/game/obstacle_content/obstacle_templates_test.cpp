@@ -35,7 +35,7 @@
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "tests/game/obstacle_content/obstacle_content_support.h"
 #include "tools/generators/obstacle_bake.h"
 
@@ -357,10 +357,10 @@ TEST_F(ObstacleContent, ThePressClosesAndCutsOnlyWhileItIsDown) {
 TEST(ObstacleBakeRunner, IsTheRunnerTheGameTunes) {
   const obstacle_bake::Runner r = obstacle_bake::game_runner();
   auto store = eng::Store::open_in_memory();
-  PlayerPrefsKeys::WriteFirstLaunchDefaults(*store);
-  EXPECT_FLOAT_EQ(r.acceleration, PlayerPrefsKeys::GetAcceleration(*store));
-  EXPECT_FLOAT_EQ(r.deceleration, PlayerPrefsKeys::GetDeceleration(*store));
-  EXPECT_FLOAT_EQ(r.max_speed, PlayerPrefsKeys::GetMaxSpeed(*store));
+  StoredKeys::WriteFirstLaunchDefaults(*store);
+  EXPECT_FLOAT_EQ(r.acceleration, StoredKeys::GetAcceleration(*store));
+  EXPECT_FLOAT_EQ(r.deceleration, StoredKeys::GetDeceleration(*store));
+  EXPECT_FLOAT_EQ(r.max_speed, StoredKeys::GetMaxSpeed(*store));
 
   // The runner template's own speed settings, read from the file itself.
   std::vector<eng::DataError> errors;

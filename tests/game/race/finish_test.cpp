@@ -8,13 +8,13 @@
 
 #include "engine/core/object.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 constexpr float kLine = 100.0f;
 constexpr float kRunOut = 8.0f;

@@ -14,19 +14,19 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
-#include "engine/platform/headless_haptics.h"
+#include "engine/platform/backends/headless/headless_ads.h"
+#include "engine/platform/backends/headless/headless_haptics.h"
 #include "engine/platform/services.h"
 #include "engine/ui/event_system.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 
 namespace race_test {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kGameScene = 1;

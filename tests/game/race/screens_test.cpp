@@ -6,7 +6,7 @@
 #include "engine/ui/tap_area.h"
 #include "game/race/GameManager.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
 #include "game/race/UIEventHandler.h"
@@ -93,23 +93,23 @@ TEST_F(ScreensTest, EnablingTwiceBindsTheRestartButtonOnce) {
   s->EnableScreen();
   s->EnableScreen();
   EXPECT_EQ(restart->on_click().listener_count(), 1u);
-  store->set_int(PlayerPrefsKeys::QuickStart, 0);
+  store->set_int(StoredKeys::QuickStart, 0);
   restart->on_click().invoke();
-  EXPECT_EQ(store->get_int(PlayerPrefsKeys::QuickStart), 1) << "the in-game restart is a quick restart";
+  EXPECT_EQ(store->get_int(StoredKeys::QuickStart), 1) << "the in-game restart is a quick restart";
 }
 
 TEST_F(ScreensTest, ATapAnywhereOnTheWinPanelGoesToTheNextLevelWhileTheButtonsAreHidden) {
-  store->set_int(PlayerPrefsKeys::Level, 5);
-  store->set_int(PlayerPrefsKeys::CycledLevel, 5);
-  store->set_int(PlayerPrefsKeys::TrueSavedLevel, 3);
+  store->set_int(StoredKeys::Level, 5);
+  store->set_int(StoredKeys::CycledLevel, 5);
+  store->set_int(StoredKeys::TrueSavedLevel, 3);
   LevelPassedScreen* s = MakeWinScreen();
   s->EnableScreen();
   EXPECT_TRUE(win_panel->active_self());
-  EXPECT_FALSE(next->is_active_and_enabled());
+  EXPECT_FALSE(next->is_live());
   panel->fire(eng::TapEvent::PointerClick);
-  EXPECT_EQ(store->get_int(PlayerPrefsKeys::TrueSavedLevel), 5) << "next always goes to the newest level";
-  EXPECT_EQ(store->get_int(PlayerPrefsKeys::CycledSavedLevel), 5);
-  EXPECT_EQ(store->get_int(PlayerPrefsKeys::QuickStart, 7), 0);
+  EXPECT_EQ(store->get_int(StoredKeys::TrueSavedLevel), 5) << "next always goes to the newest level";
+  EXPECT_EQ(store->get_int(StoredKeys::CycledSavedLevel), 5);
+  EXPECT_EQ(store->get_int(StoredKeys::QuickStart, 7), 0);
 }
 
 TEST_F(ScreensTest, ASecondRegistryRemovesItself) {

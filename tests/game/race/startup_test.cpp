@@ -6,7 +6,7 @@
 #include "game/race/FrameRateLimiter.h"
 #include "game/race/GameManagerRoot.h"
 #include "game/race/InitialSceneScript.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/StartSaverScript.h"
 #include "game/race/TimeManager.h"

@@ -1,6 +1,6 @@
 // Tests of the game's stored keys: reader defaults, the star key, the first-launch defaults and
 // the start-up migrations, including runs across restarts on a real store file.
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 namespace {
 

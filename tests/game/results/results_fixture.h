@@ -14,7 +14,7 @@
 #include "engine/anim/clip.h"
 #include "engine/anim/clip_player.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 #include "engine/store/store.h"

@@ -10,14 +10,14 @@
 #include "engine/anim/clip_player.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct ResultsInTheGameScene : ::testing::Test {

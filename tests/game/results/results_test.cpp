@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "tests/game/results/results_fixture.h"
 
 namespace results_test {
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 TEST(Gems, IncomeIsStoredAtOnceAndDisplayOnlyGemsNeverReachTheStore) {
   ResultsWorld r;

@@ -12,7 +12,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/spline/spline.h"
 #include "game/race/GameManager.h"

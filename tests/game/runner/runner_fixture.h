@@ -19,7 +19,7 @@
 #include "engine/store/store.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
@@ -56,7 +56,7 @@ struct RunnerWorld : ::testing::Test {
   void SetUp() override {
     SetPrefs(store.get());
     eng::set_clock(&clock);
-    PlayerPrefsKeys::WriteFirstLaunchDefaults(*store);
+    StoredKeys::WriteFirstLaunchDefaults(*store);
     // The race controller holds the level and the started flag; kept inactive
     // so that only the runner's own code runs.
     eng::Object* controller = w.create_object("GameManager");

@@ -12,7 +12,7 @@
 #include "engine/core/named_event.h"
 #include "engine/core/object.h"
 #include "engine/math/curve.h"
-#include "engine/platform/headless_haptics.h"
+#include "engine/platform/backends/headless/headless_haptics.h"
 #include "engine/platform/services.h"
 #include "game/camera/CameraSetter.h"
 #include "game/track/TrackPartOffsetScript.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 using runner_test::kFrame;
 using runner_test::RunnerWorld;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 using runner_test::RunnerWorld;
 
 using RunnerSetUp = RunnerWorld;

@@ -235,7 +235,7 @@ void reference_skin(const SkinnedMeshRenderer& r, std::vector<vec3>& pos, std::v
   const Mesh& m = *r.shared_mesh;
   const Object& o = *r.object();
   const mat4 to_local = glm::inverse(o.local_to_world());
-  const vec3 s = o.lossy_scale();
+  const vec3 s = o.world_scale();
   const mat4 scale = glm::scale(mat4(1.0f), s);
   pos.assign(m.vertices.size(), vec3(0.0f));
   nrm.assign(m.vertices.size(), vec3(0.0f));

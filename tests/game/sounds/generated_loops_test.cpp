@@ -16,7 +16,7 @@
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_file.h"
 #include "engine/platform/audio_files.h"
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/services.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameSetup.h"

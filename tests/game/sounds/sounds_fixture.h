@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/services.h"
 #include "game/settings/GameSounds.h"
 #include "tests/game/obstacles/obstacle_fixture.h"
@@ -35,7 +35,7 @@ struct SoundWorld : obstacle_test::ObstacleWorld {
     for (const eng::HeadlessAudio::Play& p : audio.plays()) out.push_back(p.name);
     return out;
   }
-  void SetSound(int value) { PlayerPrefsKeys::SetSound(*store, value); }
+  void SetSound(int value) { StoredKeys::SetSound(*store, value); }
 };
 
 }  // namespace sounds_test

@@ -10,14 +10,14 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/race/GameManager.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/track/TrackParentScript.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-namespace keys = PlayerPrefsKeys;
+namespace keys = StoredKeys;
 
 struct TrackChoice : ::testing::Test {
   std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();

@@ -22,7 +22,7 @@ struct Environments : race_test::RaceScene {
     RaceScene::SetUp();
     w.load_scene(race_test::kGameScene);
     Frame();
-    scheme = w.find_object_of_type<ColorScheme>();
+    scheme = w.find_first<ColorScheme>();
   }
 };
 

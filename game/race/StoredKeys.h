@@ -11,7 +11,7 @@
 
 #include "engine/store/store.h"
 
-namespace PlayerPrefsKeys {
+namespace StoredKeys {
 
 // Level progress.
 inline constexpr std::string_view Level = "Level";
@@ -219,4 +219,4 @@ void WriteFirstLaunchDefaults(eng::Store& store);
 // "Sphered Skin" (every start). An empty callback writes WriteFirstLaunchDefaults.
 void RunStartupMigrations(eng::Store& store, const std::function<void()>& firstLaunchDefaults);
 
-}  // namespace PlayerPrefsKeys
+}  // namespace StoredKeys

@@ -1,5 +1,5 @@
 // Recording ads backend; see headless_ads.h.
-#include "engine/platform/headless_ads.h"
+#include "engine/platform/backends/headless/headless_ads.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
 // The SDL2 audio backend; see desktop_audio.h.
-#include "engine/platform/desktop_audio.h"
+#include "engine/platform/backends/desktop/desktop_audio.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/mixer.h"
 #include "engine/platform/trace_float.h"
 

@@ -1,5 +1,5 @@
 // The SDL2 window backend; see desktop_backend.h.
-#include "engine/platform/desktop_backend.h"
+#include "engine/platform/backends/desktop/desktop_backend.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/world.h"
-#include "engine/platform/desktop_ads.h"
+#include "engine/platform/backends/desktop/desktop_ads.h"
 #include "engine/platform/services.h"
 
 namespace eng {

@@ -1,5 +1,5 @@
 // Recording audio backend; see headless_audio.h.
-#include "engine/platform/headless_audio.h"
+#include "engine/platform/backends/headless/headless_audio.h"
 
 #include "engine/core/trace.h"
 #include "engine/platform/trace_float.h"

@@ -1,5 +1,5 @@
 // Recording haptics backend; see headless_haptics.h.
-#include "engine/platform/headless_haptics.h"
+#include "engine/platform/backends/headless/headless_haptics.h"
 
 #include "engine/core/trace.h"
 #include "engine/platform/trace_float.h"

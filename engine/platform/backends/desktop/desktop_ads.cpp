@@ -1,5 +1,5 @@
 // The analytics log writer; see desktop_ads.h.
-#include "engine/platform/desktop_ads.h"
+#include "engine/platform/backends/desktop/desktop_ads.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,5 @@
 // Gamepad rumble; see desktop_haptics.h.
-#include "engine/platform/desktop_haptics.h"
+#include "engine/platform/backends/desktop/desktop_haptics.h"
 
 #include <SDL.h>
 

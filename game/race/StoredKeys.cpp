@@ -1,7 +1,7 @@
 // The game's stored keys: readers with their defaults, writers, and the start-up migrations.
-#include "game/race/PlayerPrefsKeys.h"
+#include "game/race/StoredKeys.h"
 
-namespace PlayerPrefsKeys {
+namespace StoredKeys {
 
 namespace {
 
@@ -210,4 +210,4 @@ void RunStartupMigrations(eng::Store& store, const std::function<void()>& firstL
         store.set_text(AppliedSkin, PurpleSkin);
 }
 
-}  // namespace PlayerPrefsKeys
+}  // namespace StoredKeys

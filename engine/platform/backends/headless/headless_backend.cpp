@@ -1,5 +1,5 @@
 // Headless frames: a fixed virtual screen and a fixed frame time.
-#include "engine/platform/headless_backend.h"
+#include "engine/platform/backends/headless/headless_backend.h"
 
 #include "engine/core/world.h"
 #include "engine/platform/services.h"
