@@ -4,6 +4,7 @@
 // started, the player holding.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,15 +37,7 @@ struct BenchRace {
   // False when the content does not load or the race does not come up. `warm` frames run after
   // the start, so measured frames are mid-race frames.
   bool start(int level, const std::string& bots, int warm) {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    std::vector<std::string> errors;
-    if (!content.Load(DefaultContentDir(), &errors)) return false;
-    SetForcedBotProfiles(bots);
-    w.boot(0);
-    // As the command line's --level does: after the first launch's defaults, before the game scene.
-    SetLevelCounters(level);
-    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) frame();
+    if (!reach_game_scene(level, bots)) return false;
     for (int i = 0; i < 120; ++i) {
       frame();
       if (auto* t = TrackParentScript::trackParentScript.get(); t && t->trackIsReady) break;
@@ -61,6 +54,27 @@ struct BenchRace {
     }
     for (int i = 0; i < warm; ++i) frame();
     return !runners.empty();
+  }
+  // Runs the loading scene until the game scene is built, and no further: the next frame is the
+  // game scene's first. `last_loading_frame_us`, when given, gets the time of the frame that built
+  // it (the loading screen's last).
+  bool reach_game_scene(int level, const std::string& bots, double* last_loading_frame_us = nullptr) {
+    SetPrefs(store.get());
+    eng::set_clock(&clock);
+    std::vector<std::string> errors;
+    if (!content.Load(DefaultContentDir(), &errors)) return false;
+    SetForcedBotProfiles(bots);
+    w.boot(0);
+    // As the command line's --level does: after the first launch's defaults, before the game scene.
+    SetLevelCounters(level);
+    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      frame();
+      if (last_loading_frame_us)
+        *last_loading_frame_us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    }
+    return w.active_scene() == 1;
   }
   void frame() {
     w.frame(kFrame);

@@ -1,15 +1,21 @@
 # Shared compile settings for our own targets. Third-party headers come in as
-# SYSTEM includes so their warnings never fail our -Werror build.
+# SYSTEM includes so their warnings never fail a -Werror build.
 
 add_library(holdrun_options INTERFACE)
 target_include_directories(holdrun_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(holdrun_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers
   # Same float results on every build: no fused multiply-add contraction.
   -ffp-contract=off
-  # g++ 12 at -O3 reports std::string copies as overlapping (a known false
-  # positive); keep it a warning so optimised builds still build.
-  $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+  # g++ 12 at -O2 and above takes some std::string concatenations for overlapping copies (a
+  # fault of that compiler, gone in g++ 13); there it says nothing about our code.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+# Warnings fail the build only where we choose so (the developer and CI
+# presets): a packager's plain build with another compiler or other flags
+# still builds and shows them.
+if(HOLDRUN_WERROR)
+  target_compile_options(holdrun_options INTERFACE -Werror)
+endif()
 
 # holdrun_module(NAME SOURCES... DEPS ...): one static library per room.
 function(holdrun_module name)

@@ -15,6 +15,9 @@ holdrun_module(holdrun_game
     race/Screens.cpp
     race/UIEventHandler.cpp
     race/GameManager.cpp
+    race/GameManager_Start.cpp
+    race/GameManager_Race.cpp
+    race/GameManager_Transitions.cpp
     race/EnemyLoadScreen.cpp
     race/GameManager_Results.cpp
     race/GameSetup.cpp

@@ -15,6 +15,8 @@ HOLDRUN_PACKAGES=(
   # toolchain: g++ 12 for the main builds, clang 14 + libc++ for the web-subset build
   build-essential cmake ninja-build pkg-config
   clang-14 libc++-14-dev libc++abi-14-dev
+  # clang's libFuzzer and sanitizer runtimes, for the fuzz targets (tools/fuzz)
+  libclang-rt-14-dev
   # libraries the engine links or includes
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libglm-dev nlohmann-json3-dev libsqlite3-dev libbullet-dev
@@ -27,6 +29,8 @@ HOLDRUN_PACKAGES=(
   sqlite3
   # fonts the game's texts render with (Latin and CJK)
   fonts-dejavu-core fonts-noto-cjk
+  # the checks before the builds: tools/format and tools/spellcheck
+  clang-format-14 codespell
 )
 
 # Prints, one a line, each named package that dpkg does not report installed.

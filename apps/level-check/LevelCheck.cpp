@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -22,12 +24,17 @@
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_file.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/skinned_mesh_renderer.h"
+#include "engine/platform/audio_files.h"
+#include "engine/platform/localization.h"
 #include "engine/spline/spline.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/obstacles/ObstacleStateHandler.h"
+#include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameSetup.h"
+#include "game/settings/GameSounds.h"
 #include "game/track/TrackFile.h"
 #include "game/track/TrackParentScript.h"
 
@@ -79,11 +86,20 @@ class Checker {
     for (const eng::DataError& e : library_->errors()) Add(e);
     r.scenes = CheckScenes();
     CheckMaterials();
+    CheckMeshes();
+    CheckSounds();
+    // The localization tables: each problem with its line and column, and texts a language lacks.
+    for (const eng::TableError& e : eng::check_tables((fs::path(dir_) / "loc").string()))
+      Add({e.file, "",
+           e.line ? fmt::format("line {}, column {}: {}", e.line, e.column, e.message)
+                  : e.message});
     for (const std::string& name : tracks)
       if (eng::Object* root = library_->get(name)) r.report["tracks"].push_back(Measure(name, root));
 
     // Clips the obstacles asked for while the tracks were built.
     for (const eng::DataError& e : eng::AnimationLibrary::shared().errors()) Add(e);
+    // And meshes the built tracks asked for beyond the templates' own.
+    for (const eng::DataError& e : eng::meshes().errors()) Add(e);
     r.tracks = static_cast<int>(tracks.size());
     for (const std::string& name : library_->loaded())
       if (name.rfind(TrackFiles::kTrackPrefix, 0) != 0) ++r.templates;
@@ -128,6 +144,66 @@ class Checker {
     std::error_code ec;
     for (const eng::DataError& e : eng::materials().errors())
       if (fs::exists(e.file, ec)) Add(e);
+  }
+
+  // Every mesh a template's filter or skinned renderer names must load: a missing or damaged file
+  // would leave that object invisible and without its collider. The mesh file's own problem comes
+  // first, then the template that wants it.
+  void CheckMeshes() {
+    // The library also logs each failure; here it is listed as a problem instead.
+    eng::LogCapture quiet;
+    std::set<std::string> checked;
+    for (const std::string& name : library_->loaded()) {
+      eng::Object* root = library_->get(name);
+      std::vector<std::pair<const eng::Object*, std::string>> wanted;
+      for (eng::MeshFilter* f : root->get_all_in_children<eng::MeshFilter>(true)) wanted.emplace_back(f->object(), f->mesh_name);
+      for (eng::SkinnedMeshRenderer* r : root->get_all_in_children<eng::SkinnedMeshRenderer>(true))
+        wanted.emplace_back(r->object(), r->mesh_name);
+      for (const auto& [o, mesh] : wanted) {
+        if (mesh.empty() || !checked.insert(mesh).second) continue;
+        if (eng::meshes().get(mesh)) continue;
+        for (const eng::DataError& e : eng::meshes().errors())
+          if (e.file == eng::meshes().path_of(mesh)) Add(e);
+        Add({library_->path_of(name), "",
+             "'" + o->path() + "' uses the mesh '" + mesh + "', which does not load (see " + eng::meshes().path_of(mesh) +
+                 ")"});
+      }
+    }
+  }
+
+  // Every sound file must decode, and every sound the game plays (its code's, and the loops the
+  // obstacles name) must have one: a missing sound is silence where the player expects a cue.
+  void CheckSounds() {
+    const fs::path dir = fs::path(dir_) / "generated" / "sounds";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->path().extension() == ".wav") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      eng::SoundData sound;
+      std::string why;
+      if (!in.good() && !in.eof())
+        Add({f.string(), "", "cannot read the sound file"});
+      else if (!eng::parse_wav(bytes.data(), bytes.size(), &sound, &why))
+        Add({f.string(), "", "not a sound the game can play: " + why});
+    }
+    auto missing = [&](const std::string& sound) {
+      std::error_code none;
+      return !fs::is_regular_file(GameSounds::SoundFile(dir_, sound), none);
+    };
+    for (const std::string& sound : GameSounds::CodeSoundNames())
+      if (missing(sound)) Add({GameSounds::SoundFile(dir_, sound), "", "missing: the game plays the sound '" + sound + "'"});
+    // Each missing loop once, with the first template (in name order) that wants it.
+    std::set<std::string> checked;
+    for (const std::string& name : library_->loaded())
+      for (const ObstacleScript* o : library_->get(name)->get_all_in_children<ObstacleScript>(true))
+        if (!o->loopSound.empty() && checked.insert(o->loopSound).second && missing(o->loopSound))
+          Add({library_->path_of(name), "",
+               "'" + o->object()->path() + "' loops the sound '" + o->loopSound + "', but there is no " +
+                   GameSounds::SoundFile(dir_, o->loopSound)});
   }
 
   Json Measure(const std::string& name, eng::Object* tpl) {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
+
+#include "engine/data/templates.h"
 
 namespace eng {
 
@@ -72,37 +72,6 @@ class Reader {
   const std::string& file_;
   std::vector<DataError>& errors_;
 };
-
-bool read_file(const std::string& path, Json& out, std::vector<DataError>& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, "", "cannot read the file"});
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    out = Json::parse(ss.str(), nullptr, true, true);
-  } catch (const Json::exception& e) {
-    std::string msg = e.what();
-    // Keep the parser's line and column, drop its "[json.exception.parse_error.101] " prefix.
-    if (size_t close = msg.find("] "); msg.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      msg = msg.substr(close + 2);
-    errors.push_back({path, "", "not valid JSON: " + msg});
-    return false;
-  }
-  return true;
-}
-
-const char* parameter_type_name(ParameterType t) {
-  switch (t) {
-    case ParameterType::Float: return "Float";
-    case ParameterType::Int: return "Int";
-    case ParameterType::Bool: return "Bool";
-    case ParameterType::Trigger: return "Trigger";
-  }
-  return "Float";
-}
 
 bool parse_parameter_type(const std::string& s, ParameterType& out) {
   for (ParameterType t : {ParameterType::Float, ParameterType::Int, ParameterType::Bool, ParameterType::Trigger})
@@ -203,7 +172,7 @@ std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name, c
 std::shared_ptr<AnimationClip> load_clip_file(const std::string& path, std::string name,
                                               std::vector<DataError>& errors) {
   Json j;
-  if (!read_file(path, j, errors)) return nullptr;
+  if (!read_json_file(path, j, errors)) return nullptr;
   return read_clip_json(j, std::move(name), path, errors);
 }
 
@@ -385,7 +354,7 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
 std::shared_ptr<AnimatorController> load_controller_file(const std::string& path, std::string name,
                                                          const ClipLookup& clips, std::vector<DataError>& errors) {
   Json j;
-  if (!read_file(path, j, errors)) return nullptr;
+  if (!read_json_file(path, j, errors)) return nullptr;
   return read_controller_json(j, std::move(name), path, clips, errors);
 }
 

@@ -17,16 +17,6 @@ namespace eng {
 
 namespace {
 
-const char* type_word(ParameterType t) {
-  switch (t) {
-    case ParameterType::Float: return "Float";
-    case ParameterType::Int: return "Int";
-    case ParameterType::Bool: return "Bool";
-    case ParameterType::Trigger: return "Trigger";
-  }
-  return "Float";
-}
-
 bool type_fits(ParameterType have, ParameterType want) {
   const auto truth = [](ParameterType t) { return t == ParameterType::Bool || t == ParameterType::Trigger; };
   return have == want || (truth(have) && truth(want));
@@ -61,6 +51,11 @@ void Animator::on_disable() {
   // Switching the component off only holds the pose; an object that goes inactive starts over
   // from the default state and parameter values when it comes back.
   if (object() && !object()->active_in_hierarchy()) reset_pending_ = true;
+}
+
+void Animator::preload() {
+  if (loaded_ || ctl_ || controller.empty()) return;
+  (library ? *library : AnimationLibrary::shared()).controller(controller);
 }
 
 bool Animator::ensure() {
@@ -130,11 +125,12 @@ int Animator::param_index(int index, std::string_view shown, ParameterType want)
   if (index < 0)
     problem = "has no parameter '" + std::string(shown) + "'";
   else if (!type_fits(ctl_->parameters[index].type, want))
-    problem = "parameter '" + ctl_->parameters[index].name + "' is a " + type_word(ctl_->parameters[index].type) +
-              ", not a " + type_word(want);
+    problem = "parameter '" + ctl_->parameters[index].name + "' is a " +
+              parameter_type_name(ctl_->parameters[index].type) + ", not a " +
+              parameter_type_name(want);
   if (problem.empty()) return index;
   // Once per name: game code sets parameters every frame.
-  if (unknown_.insert(std::string(shown) + type_word(want)).second)
+  if (unknown_.insert(std::string(shown) + parameter_type_name(want)).second)
     log_warning("Animator on " + (object() ? object()->path() : std::string("?")) + " " + problem);
   return -1;
 }

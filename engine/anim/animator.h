@@ -32,6 +32,8 @@ class Animator : public AnimationDriver {
   Ref<Object> root;
 
   void fields(FieldVisitor& v) override;
+  // Loads the controller (and its clips) into the library; the animator itself stays unloaded.
+  void preload() override;
 
   // Where the controller is looked up; null means the shared library. Set before creation.
   AnimationLibrary* library = nullptr;

@@ -85,6 +85,14 @@ ClipState* ClipPlayer::make_state(std::string name, std::shared_ptr<AnimationCli
   return states_.back().get();
 }
 
+void ClipPlayer::preload() {
+  if (states_made_) return;
+  AnimationLibrary& lib = library ? *library : AnimationLibrary::shared();
+  if (!clip.empty()) lib.clip(clip);
+  for (const std::string& n : clips)
+    if (!n.empty()) lib.clip(n);
+}
+
 void ClipPlayer::ensure_states() {
   if (states_made_) return;
   states_made_ = true;

@@ -71,6 +71,8 @@ class ClipPlayer : public AnimationDriver {
   Ref<Object> root;
 
   void fields(FieldVisitor& v) override;
+  // Loads the clips it names into the library; the player makes its states at creation as ever.
+  void preload() override;
 
   // Where clips are looked up; null means the shared library. Set before the player is created.
   AnimationLibrary* library = nullptr;

@@ -73,4 +73,14 @@ int AnimatorController::add_transition(AnimatorTransition t) {
   return static_cast<int>(transitions.size()) - 1;
 }
 
+const char* parameter_type_name(ParameterType t) {
+  switch (t) {
+    case ParameterType::Float: return "Float";
+    case ParameterType::Int: return "Int";
+    case ParameterType::Bool: return "Bool";
+    case ParameterType::Trigger: return "Trigger";
+  }
+  return "Float";
+}
+
 }  // namespace eng

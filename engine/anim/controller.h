@@ -21,6 +21,9 @@ inline constexpr std::string_view kBaseLayerName = "Base Layer";
 
 enum class ParameterType { Float, Int, Bool, Trigger };
 
+// "Float", "Int", "Bool" or "Trigger": the word controller files and messages use.
+const char* parameter_type_name(ParameterType t);
+
 struct AnimatorParameter {
   std::string name;
   int id = 0;

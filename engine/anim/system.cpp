@@ -21,6 +21,13 @@ struct AnimationHook {
 
 template <class T>
 void insert_in_creation_order(std::vector<Ref<T>>& list, T* item) {
+  // Players mostly start newest last (a track's obstacles come up one after another): such a one
+  // goes on the end at once, rather than after a walk of the whole list, and run() drops the
+  // destroyed ones.
+  if (list.empty() || (list.back() && list.back()->id() < item->id())) {
+    list.emplace_back(item);
+    return;
+  }
   list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }), list.end());
   for (const Ref<T>& r : list)
     if (r.get() == item) return;
@@ -56,6 +63,9 @@ void AnimationSystem::run() {
   const Time& time = world_->time();
   const float scaled = time.delta_time();
   const float unscaled = time.unscaled_delta_time();
+  auto dead = [](const auto& r) { return !r; };
+  drivers_.erase(std::remove_if(drivers_.begin(), drivers_.end(), dead), drivers_.end());
+  iks_.erase(std::remove_if(iks_.begin(), iks_.end(), dead), iks_.end());
   // Event handlers may create, destroy or disable players; walk a copy of the list.
   const std::vector<Ref<AnimationDriver>> drivers = drivers_;
   for (const Ref<AnimationDriver>& r : drivers) {

@@ -18,7 +18,8 @@ int32_t SystemClock::tick_count_ms() const {
 
 int64_t SystemClock::utc_ticks() const {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const int64_t hundred_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 100;
+  const int64_t hundred_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 100;
   return kUnixEpochTicks + hundred_ns;
 }
 

@@ -1,11 +1,24 @@
 // Component flags and routine ownership.
 #include "engine/core/component.h"
 
+#include <atomic>
+
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
 namespace eng {
+
+uint32_t detail::new_type_slot() {
+  static std::atomic<uint32_t> next{0};
+  return next++;
+}
+
+bool ComponentKind::answer(uint32_t slot, bool yes) {
+  if (slot >= answers_.size()) answers_.resize(slot + 1, kUnknown);
+  answers_[slot] = yes ? kYes : 0;
+  return yes;
+}
 
 Component::Component() : token_(make_life_token()) {}
 Component::~Component() = default;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -30,6 +32,42 @@ struct NamedEvent;
                                                                                    \
  private:
 
+// Lookups of components by type without a dynamic_cast each time: every concrete component type
+// gets one ComponentKind per world, which remembers its answer to "is it a T?" for each T asked
+// about so far (T a component class, or any base of some). The answer is the same for every
+// component of that concrete type, so each pair is worked out once.
+namespace detail {
+uint32_t new_type_slot();
+// A small number of its own for each type asked about.
+template <class T>
+uint32_t type_slot() {
+  static const uint32_t slot = new_type_slot();
+  return slot;
+}
+}  // namespace detail
+
+class ComponentKind {
+ public:
+  // Whether c (of this kind) is a T.
+  template <class T>
+  bool is_a(const Component* c) {
+    return is_a(detail::type_slot<std::remove_cv_t<T>>(), c, [](const Component* x) {
+      return dynamic_cast<const std::remove_cv_t<T>*>(x) != nullptr;
+    });
+  }
+  // The same by slot, with the test that answers it the first time.
+  bool is_a(uint32_t slot, const Component* c, bool (*test)(const Component*)) {
+    if (slot < answers_.size() && answers_[slot] != kUnknown) return answers_[slot] == kYes;
+    return answer(slot, test(c));
+  }
+
+ private:
+  static constexpr int8_t kUnknown = -1;
+  static constexpr int8_t kYes = 1;
+  bool answer(uint32_t slot, bool yes);
+  std::vector<int8_t> answers_;
+};
+
 class Component {
  public:
   Component();
@@ -43,6 +81,11 @@ class Component {
   // Lists the authored fields once; loading, copying and inspection use it.
   // Fields not listed are run-time bookkeeping and are not copied.
   virtual void fields(FieldVisitor&) {}
+  // Loads the shared data this component reads once it is in a scene (meshes, materials, clips)
+  // into their libraries, so that a copy entering the scene reads no file. Runs on templates
+  // while a loading screen shows (eng::preload); it changes nothing that this component's hooks,
+  // its fields or its copies see.
+  virtual void preload() {}
 
   Object* object() const { return object_; }
   World& world() const;
@@ -97,7 +140,13 @@ class Component {
   friend class World;
   friend class Scheduler;
 
+  template <class T>
+  friend T* component_cast(Component* c);
+  template <class T>
+  friend const T* component_cast(const Component* c);
+
   Object* object_ = nullptr;
+  ComponentKind* kind_ = nullptr;  // set when it joins its object
   LifeToken token_;
   uint64_t id_ = 0;
   bool enabled_ = true;
@@ -106,7 +155,24 @@ class Component {
   bool enable_sent_ = false;  // on_enable ran and on_disable has not
   bool destroyed_ = false;
   bool destroy_pending_ = false;
+  bool in_scene_list_ = false;  // listed among the world's scene components
   int routine_count_ = 0;  // routines this component owns, to skip scans
 };
+
+// c as a T, or null when it is not one: dynamic_cast's answer, looked up by c's kind.
+template <class T>
+T* component_cast(Component* c) {
+  if (!c) return nullptr;
+  if (!c->kind_) return dynamic_cast<T*>(c);
+  if (!c->kind_->is_a<T>(c)) return nullptr;
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* component_cast(const Component* c) {
+  return component_cast<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace eng

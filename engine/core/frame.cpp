@@ -10,7 +10,32 @@ namespace {
 // A frame never runs more physics steps than this, so a long hitch (or a
 // tiny step length) cannot spiral into a frame that never ends.
 constexpr int kMaxPhysicsSteps = 16;
+// Started, enabled, and its object active in a scene: what gets the per-frame hooks.
+bool runs(const Component* c, const Object* o) { return c->started() && c->enabled() && !c->destroyed() && o->active_in_hierarchy(); }
+
 }  // namespace
+
+template <class Fn>
+void World::for_each_scene_component(Fn&& fn) {
+  const uint64_t end = next_component_id_;
+  uint64_t version = scene_list_version_;
+  size_t i = 0;
+  while (i < scene_components_.size()) {
+    Component* c = scene_components_[i];
+    const uint64_t id = c->id_;
+    if (id >= end) break;
+    fn(c);
+    if (version == scene_list_version_) {
+      ++i;
+      continue;
+    }
+    // The list changed under the hook (something entered the scene): go on after this one.
+    version = scene_list_version_;
+    i = static_cast<size_t>(std::upper_bound(scene_components_.begin(), scene_components_.end(), id,
+                                             [](uint64_t x, const Component* y) { return x < y->id_; }) -
+                            scene_components_.begin());
+  }
+}
 
 void World::run_pending_starts() {
   if (pending_start_.empty()) return;
@@ -52,11 +77,9 @@ void World::frame(float unscaled_dt) {
     int steps = 0;
     while (time_.physics_accumulator_ + 1e-7 >= step && steps < kMaxPhysicsSteps) {
       time_.in_physics_step_ = true;
-      const size_t n = components_.size();
-      for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->is_live()) c->on_physics_step();
-      }
+      for_each_scene_component([](Component* c) {
+        if (runs(c, c->object_)) c->on_physics_step();
+      });
       // The world steps after the hooks and delivers this step's contacts.
       for (auto& h : hooks_.physics_world) h(step);
       time_.in_physics_step_ = false;
@@ -71,13 +94,9 @@ void World::frame(float unscaled_dt) {
   //    on get their start next frame.
   for (auto& h : hooks_.before_updates) h();
   run_pending_starts();
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->is_live()) c->on_update();
-    }
-  }
+  for_each_scene_component([](Component* c) {
+    if (runs(c, c->object_)) c->on_update();
+  });
 
   // 3. Routines waiting for the next frame or for seconds: after the
   //    updates, so a wait started in an update counts from the next frame.
@@ -88,13 +107,9 @@ void World::frame(float unscaled_dt) {
   for (auto& h : hooks_.animate) h();
 
   // 5. Late steps: bone work and cameras after animation.
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->is_live()) c->on_late_step();
-    }
-  }
+  for_each_scene_component([](Component* c) {
+    if (runs(c, c->object_)) c->on_late_step();
+  });
 
   // 6. Drawing (nothing headless).
   for (auto& h : hooks_.render) h();
@@ -113,11 +128,9 @@ void World::quit() {
   if (quit_done_) return;
   quit_done_ = true;
   quit_requested_ = true;
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->created_ && !c->destroyed_ && c->object_->active_in_hierarchy()) c->on_quit();
-  }
+  for_each_scene_component([](Component* c) {
+    if (c->created_ && !c->destroyed_ && c->object_->active_in_hierarchy()) c->on_quit();
+  });
 }
 
 }  // namespace eng

@@ -1,6 +1,6 @@
 // Log dispatch. One recursive mutex serialises every line across threads and sinks; a line logged
-// from inside a sink (same thread, mutex already held) is queued and delivered once the current line
-// has reached every sink, so sinks always see whole lines in one order.
+// from inside a sink (same thread, mutex already held) is queued and delivered once the current
+// line has reached every sink, so sinks always see whole lines in one order.
 #include "engine/core/log.h"
 
 #include <cstdio>
@@ -21,6 +21,7 @@ struct LogState {
   int next_id = 1;
   int captures = 0;
   bool to_stderr = true;
+  LogLevel stderr_lowest = LogLevel::Warning;
   bool dispatching = false;
   std::deque<LogLine> pending;
 };
@@ -37,7 +38,7 @@ void write_stderr(LogLevel level, std::string_view text) {
 }
 
 void deliver(LogState& s, LogLevel level, std::string_view text) {
-  if (level != LogLevel::Info && s.to_stderr && s.captures == 0) write_stderr(level, text);
+  if (level >= s.stderr_lowest && s.to_stderr && s.captures == 0) write_stderr(level, text);
   // A copy of the list, so a sink may add or remove sinks while it runs.
   const auto sinks = s.sinks;
   for (const auto& entry : sinks) (*entry.second)(level, text);
@@ -102,13 +103,20 @@ void set_log_to_stderr(bool on) {
   s.to_stderr = on;
 }
 
+void set_stderr_log_level(LogLevel lowest) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stderr_lowest = lowest;
+}
+
 LogCapture::LogCapture() {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   ++s.captures;
   // The sink runs under the log mutex, which is also what guards lines_.
-  sink_id_ = add_log_sink(
-      [this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+  sink_id_ = add_log_sink([this](LogLevel level, std::string_view text) {
+    lines_.push_back({level, std::string(text)});
+  });
 }
 
 LogCapture::~LogCapture() {

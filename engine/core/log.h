@@ -1,7 +1,7 @@
 // The log: info, warning and error lines from engine and game code, fanned out to sinks (the trace
-// writer, the developer console) and, for warnings and errors, to stderr. Tests hold a LogCapture to
-// assert exact lines. Also the text forms of floats and bools that log lines and traces use, so a
-// number prints the same everywhere. Safe to call from background threads.
+// writer, a log file, the developer console) and, from a chosen level up, to stderr. Tests hold a
+// LogCapture to assert exact lines. Also the text forms of floats and bools that log lines and
+// traces use, so a number prints the same everywhere. Safe to call from background threads.
 #pragma once
 
 #include <functional>
@@ -28,9 +28,11 @@ using LogSink = std::function<void(LogLevel, std::string_view)>;
 int add_log_sink(LogSink sink);
 void remove_log_sink(int id);
 
-// Warnings and errors go to stderr as "warning: text" / "error: text" unless this is off or a
-// LogCapture is alive. On by default.
+// Lines from `lowest` up go to stderr as "info: text" / "warning: text" / "error: text" unless
+// echoing is off or a LogCapture is alive. By default warnings and errors are echoed; the game's
+// binary echoes errors only, and every line with --verbose.
 void set_log_to_stderr(bool on);
+void set_stderr_log_level(LogLevel lowest);
 
 struct LogLine {
   LogLevel level;

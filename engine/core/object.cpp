@@ -218,8 +218,8 @@ vec3 Object::right() const { return rotation() * vec3(1, 0, 0); }
 void Object::set_up(const vec3& dir) { set_rotation(from_to_rotation(vec3(0, 1, 0), dir)); }
 void Object::set_forward(const vec3& dir) { set_rotation(look_rotation(dir, vec3(0, 1, 0))); }
 
-void Object::look_at(const vec3& target, const vec3& world_up) {
-  set_rotation(look_rotation(target - position(), world_up));
+void Object::look_at(const vec3& target, const vec3& upward) {
+  set_rotation(look_rotation(target - position(), upward));
 }
 
 void Object::rotate(const vec3& axis, float degrees, Space space) {

@@ -100,7 +100,7 @@ class Object {
   // Turns the object so that its up axis (Y) points along dir.
   void set_up(const vec3& dir);
   void set_forward(const vec3& dir);
-  void look_at(const vec3& target, const vec3& world_up = vec3(0, 1, 0));
+  void look_at(const vec3& target, const vec3& upward = vec3(0, 1, 0));
   void rotate(const vec3& axis, float degrees, Space space = Space::Self);
   void rotate_euler(const vec3& degrees, Space space = Space::Self);
   void translate(const vec3& delta, Space space = Space::Self);
@@ -130,7 +130,7 @@ class Object {
   template <class T>
   T* get() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (T* t = component_cast<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   template <class T>
@@ -142,7 +142,7 @@ class Object {
   std::vector<T*> get_all() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (T* t = component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
   }
   // Self first, then children depth first. Inactive objects are skipped
@@ -151,7 +151,7 @@ class Object {
   T* get_in_children(bool include_inactive = false) const {
     T* found = nullptr;
     walk_components(include_inactive, true, [&](Component* c) {
-      if (!found) found = dynamic_cast<T*>(c);
+      if (!found) found = component_cast<T>(c);
       return found != nullptr;
     });
     return found;
@@ -160,7 +160,7 @@ class Object {
   std::vector<T*> get_all_in_children(bool include_inactive = false) const {
     std::vector<T*> out;
     walk_components(include_inactive, true, [&](Component* c) {
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      if (T* t = component_cast<T>(c)) out.push_back(t);
       return false;
     });
     return out;

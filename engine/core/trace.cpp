@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -16,9 +19,11 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path, std::string* error) {
   close();
+  error_.clear();
+  path_ = path;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    if (error) *error = "cannot write trace file " + path;
+    if (error) *error = "cannot write the trace to " + path + ": " + std::strerror(errno);
     return false;
   }
   // Whole lines reach the file as they are made, so a run that is killed
@@ -28,11 +33,23 @@ bool Trace::open(const std::string& path, std::string* error) {
 }
 
 void Trace::close() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  std::FILE* f = file_;
   file_ = nullptr;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  std::string why = ok ? "" : std::strerror(errno);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (!ok && error_.empty()) error_ = "cannot write the trace to " + path_ + ": " + why;
 }
 
-uint64_t Trace::count(std::string_view) const { return 0; }
+void Trace::fail(const char* what) {
+  if (error_.empty()) error_ = "cannot write the trace to " + path_ + ": " + what;
+  std::fclose(file_);
+  file_ = nullptr;
+}
 
 std::string json_quote(std::string_view s) {
   std::string out;
@@ -94,13 +111,15 @@ void Trace::write_line(std::string_view event, const std::string& members) {
     std::string ts = fmt::format("{:.4f}", t);
     while (ts.size() > 1 && ts.back() == '0') ts.pop_back();
     if (ts.back() == '.') ts.pop_back();
-    std::string line = fmt::format("{{\"frame\":{},\"t\":{},\"event\":{}", frame, ts, json_quote(event));
+    std::string line =
+        fmt::format("{{\"frame\":{},\"t\":{},\"event\":{}", frame, ts, json_quote(event));
     if (!members.empty()) {
       line += ',';
       line += members;
     }
     line += "}\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::ferror(file_))
+      fail(std::strerror(errno));
   }
   if (listener_) listener_(event, listener_ctx_);
 }

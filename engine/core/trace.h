@@ -31,16 +31,19 @@ struct TraceField {
 class Trace {
  public:
   ~Trace();
-  // Opens (truncates) the file; false with the reason in *error on failure.
+  // Opens (truncates) the file; false with the reason in *error on failure. Clears error().
   bool open(const std::string& path, std::string* error);
+  // Closes the file; a failure to write its last lines shows in error().
   void close();
   bool is_open() const { return file_ != nullptr; }
+  // Empty while every line has reached the file. After the first line that could not be written
+  // (a full disk, a device that takes nothing), the reason; the file is closed then and later
+  // lines are dropped, so the trace ends at its last whole line.
+  const std::string& error() const { return error_; }
   void emit(std::string_view event, std::initializer_list<TraceField> fields);
   // A line already formatted as JSON members ("\"a\":1,\"b\":2"), for callers
   // that build fields in a loop.
   void emit_raw(std::string_view event, std::string_view members);
-  // Counts how often each event kind was emitted (for --until).
-  uint64_t count(std::string_view event) const;
   void set_listener(void (*fn)(std::string_view event, void* ctx), void* ctx) {
     listener_ = fn;
     listener_ctx_ = ctx;
@@ -48,7 +51,10 @@ class Trace {
 
  private:
   void write_line(std::string_view event, const std::string& members);
+  void fail(const char* what);
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string error_;
   void (*listener_)(std::string_view, void*) = nullptr;
   void* listener_ctx_ = nullptr;
 };

@@ -53,7 +53,16 @@ Object* World::create_asset(std::string name, Object* parent) {
 }
 
 void World::set_residence(Object* root, Residence r) {
+  const Residence was = root->residence_;
   root->residence_ = r;
+  if (was == Residence::Asset && r != Residence::Asset) {
+    for (auto& c : root->components_)
+      if (!c->destroyed_) list_in_scene(c.get());
+  } else if (was != Residence::Asset && r == Residence::Asset) {
+    // Its components leave the scene lists at the next compact; until then the finds and the
+    // passes pass over them, as they do any asset's.
+    needs_compact_ = true;
+  }
   for (Object* ch : root->children_) set_residence(ch, r);
 }
 
@@ -80,7 +89,52 @@ int World::root_index(const Object* o) const {
 
 void World::register_component(Component* c) {
   c->id_ = next_component_id_++;
-  components_.push_back(c);
+  ++component_total_;
+  std::unique_ptr<ComponentKind>& kind = kinds_[std::type_index(typeid(*c))];
+  if (!kind) kind = std::make_unique<ComponentKind>();
+  c->kind_ = kind.get();
+  if (!c->object_->is_asset()) list_in_scene(c);
+}
+
+void World::list_in_scene(Component* c) {
+  if (c->in_scene_list_) return;
+  c->in_scene_list_ = true;
+  insert_in_scene_lists(c);
+}
+
+namespace {
+
+// Keeps a list in creation order; new components almost always go at the end.
+bool insert_by_id(std::vector<Component*>& list, Component* c) {
+  if (list.empty() || list.back()->id() < c->id()) {
+    list.push_back(c);
+    return false;
+  }
+  auto at = std::upper_bound(list.begin(), list.end(), c->id(), [](uint64_t id, const Component* x) { return id < x->id(); });
+  list.insert(at, c);
+  return true;
+}
+
+}  // namespace
+
+void World::insert_in_scene_lists(Component* c) {
+  if (insert_by_id(scene_components_, c)) ++scene_list_version_;
+  for (TypedList* t : typed_lists_)
+    if (c->kind_->is_a(t->slot, c, t->test)) insert_by_id(t->list, c);
+}
+
+const std::vector<Component*>& World::typed_list(uint32_t slot, bool (*test)(const Component*)) const {
+  if (slot >= typed_by_slot_.size()) typed_by_slot_.resize(slot + 1);
+  std::unique_ptr<TypedList>& t = typed_by_slot_[slot];
+  if (!t) {
+    t = std::make_unique<TypedList>();
+    t->slot = slot;
+    t->test = test;
+    for (Component* c : scene_components_)
+      if (c->kind_->is_a(slot, c, test)) t->list.push_back(c);
+    typed_lists_.push_back(t.get());
+  }
+  return t->list;
 }
 
 void World::send_enable(Component* c) {
@@ -89,7 +143,7 @@ void World::send_enable(Component* c) {
   c->on_enable();
 }
 
-size_t World::component_count() const { return components_.size() - dead_components_; }
+size_t World::component_count() const { return component_total_; }
 
 std::vector<Object*> World::find_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
@@ -114,6 +168,13 @@ std::vector<Object*> World::roots() const {
   std::vector<Object*> out;
   for (auto& o : objects_)
     if (!o->parent_ && !o->destroyed_ && !o->is_asset()) out.push_back(o.get());
+  return out;
+}
+
+std::vector<Object*> World::asset_roots() const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->destroyed_ && o->is_asset()) out.push_back(o.get());
   return out;
 }
 
@@ -185,6 +246,7 @@ void World::destroy_subtree(Object* obj) {
     o->active_in_hierarchy_ = false;
     for (auto& c : o->components_) c->destroyed_ = true;
   }
+  needs_compact_ = true;
 }
 
 void World::flush_destroys() {
@@ -212,6 +274,7 @@ void World::flush_destroys() {
       }
       if (c->created_) c->on_destroy();
       c->destroyed_ = true;
+      needs_compact_ = true;
     }
     std::vector<Ref<Object>> objs;
     objs.swap(destroy_queue_);
@@ -222,31 +285,36 @@ void World::flush_destroys() {
 }
 
 void World::compact() {
-  bool any = false;
-  for (auto& p : components_)
-    if (p && p->destroyed_) {
-      p = nullptr;
-      ++dead_components_;
-      any = true;
-    }
+  // Nothing was destroyed and nothing left the scene: nothing to free or to take off the lists.
+  if (!needs_compact_) return;
+  needs_compact_ = false;
+  const auto gone = [](Component* c) {
+    if (!c->destroyed_ && !c->object_->is_asset()) return false;
+    c->in_scene_list_ = false;
+    return true;
+  };
+  const size_t listed = scene_components_.size();
+  scene_components_.erase(std::remove_if(scene_components_.begin(), scene_components_.end(), gone),
+                          scene_components_.end());
+  if (scene_components_.size() != listed) ++scene_list_version_;
+  const auto unlisted = [](const Component* c) { return !c->in_scene_list_; };
+  for (TypedList* t : typed_lists_) t->list.erase(std::remove_if(t->list.begin(), t->list.end(), unlisted), t->list.end());
   pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(),
                                       [](Component* c) { return c->destroyed_; }),
                        pending_start_.end());
   for (auto& o : objects_) {
-    if (o->destroyed_) continue;
+    if (o->destroyed_) {
+      component_total_ -= o->components_.size();
+      continue;
+    }
     auto& cs = o->components_;
+    const size_t before = cs.size();
     cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
              cs.end());
+    component_total_ -= before - cs.size();
   }
-  const size_t before = objects_.size();
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<Object>& o) { return o->destroyed_; }),
                  objects_.end());
-  any = any || before != objects_.size();
-  if (dead_components_ > 1024 && dead_components_ * 2 > components_.size()) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    dead_components_ = 0;
-  }
-  (void)any;
 }
 
 // --- scenes ------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -82,19 +85,19 @@ class World {
   void keep_across_loads(Object* obj);
 
   // --- finds (creation order; assets never match) ---------------------------
+  // Each type asked about gets a list of the scene's components of that type, made on the first
+  // find and kept up to date from then on, so a find costs what it finds.
   template <class T>
   T* find_first(bool include_inactive = false) const {
-    for (Component* c : components_)
-      if (c && !c->destroyed_ && matches(c, include_inactive))
-        if (T* t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : typed<T>())
+      if (!c->destroyed_ && matches(c, include_inactive)) return as<T>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (c && !c->destroyed_ && matches(c, include_inactive))
-        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : typed<T>())
+      if (!c->destroyed_ && matches(c, include_inactive)) out.push_back(as<T>(c));
     return out;
   }
   // Active objects only.
@@ -103,6 +106,8 @@ class World {
   Object* find_object(std::string_view name) const;
   // Root objects of the scene and the survivors, in creation order.
   std::vector<Object*> roots() const;
+  // Roots of the asset trees (templates and copies not yet placed), in creation order.
+  std::vector<Object*> asset_roots() const;
   size_t object_count() const { return objects_.size(); }
   size_t component_count() const;
 
@@ -141,6 +146,31 @@ class World {
     if (o->is_asset() || o->destroyed_) return false;
     return include_inactive || o->active_in_hierarchy_;
   }
+  // The scene's components of one type, in creation order (some may have left the scene since).
+  struct TypedList {
+    uint32_t slot = 0;
+    bool (*test)(const Component*) = nullptr;
+    std::vector<Component*> list;
+  };
+  template <class T>
+  const std::vector<Component*>& typed() const {
+    using U = std::remove_cv_t<T>;
+    return typed_list(detail::type_slot<U>(), [](const Component* c) { return dynamic_cast<const U*>(c) != nullptr; });
+  }
+  const std::vector<Component*>& typed_list(uint32_t slot, bool (*test)(const Component*)) const;
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
+  // Scene components in creation order, for the frame's passes: `fn` runs for each that was made
+  // before the pass began and is in the scene when the pass reaches it.
+  template <class Fn>
+  void for_each_scene_component(Fn&& fn);
+  void list_in_scene(Component* c);
+  void insert_in_scene_lists(Component* c);
   Object* new_object(std::string name, Object* parent, Residence r);
   void run_pending_starts();
   void flush_destroys();
@@ -155,8 +185,18 @@ class World {
   Scheduler scheduler_;
   FrameHooks hooks_;
   std::vector<std::unique_ptr<Object>> objects_;  // creation order
-  std::vector<Component*> components_;            // creation order, null when gone
-  size_t dead_components_ = 0;
+  // Components on scene and persistent objects, in creation order; those destroyed or moved into
+  // an asset since go at the next compact. Components of templates are never here, so the
+  // frame's passes and the finds never walk them.
+  std::vector<Component*> scene_components_;
+  // Bumped whenever scene_components_ changes other than at its end, so a pass finds its place.
+  uint64_t scene_list_version_ = 0;
+  mutable std::vector<std::unique_ptr<TypedList>> typed_by_slot_;
+  mutable std::vector<TypedList*> typed_lists_;  // the ones made, to keep up to date
+  std::unordered_map<std::type_index, std::unique_ptr<ComponentKind>> kinds_;
+  size_t component_total_ = 0;  // not yet freed, templates' included
+  // Something was destroyed (or left the scene) since the last compact.
+  bool needs_compact_ = false;
   struct DelayedDestroy {
     Ref<Object> obj;
     Ref<Component> comp;

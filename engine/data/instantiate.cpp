@@ -250,4 +250,11 @@ bool copy_fields(Component& from, Component& to) {
   return copy_listed_fields(from, to, nullptr, tape);
 }
 
+void preload(Object* root) {
+  if (!root) return;
+  for (const auto& c : root->components())
+    if (!c->destroyed()) c->preload();
+  for (Object* child : root->children()) preload(child);
+}
+
 }  // namespace eng

@@ -25,6 +25,10 @@ Object* instantiate(Object* source, const vec3& position, const quat& rotation, 
 // object, brings it in.
 Object* instantiate_asset(Object* source, Object* parent = nullptr);
 
+// Loads what copies of this tree read when they enter a scene (Component::preload of every
+// component in it, inactive objects' too), so that spawning one later reads no file.
+void preload(Object* root);
+
 // Copies the listed fields of one component into another of the same type, references unchanged.
 // Returns false (copying nothing) when the types differ.
 bool copy_fields(Component& from, Component& to);

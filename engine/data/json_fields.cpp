@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -56,10 +57,82 @@ const char* json_kind(const Json& j) {
   }
 }
 
+std::string json_too_deep(std::string_view text) {
+  enum class In { Value, String, LineComment, BlockComment } in = In::Value;
+  int depth = 0;
+  size_t line = 1, column = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+    switch (in) {
+      case In::String:
+        if (c == '\\') {
+          // The escaped character cannot end the string; a line break there is an error the
+          // parser reports, so it still counts as one here.
+          if (i + 1 < text.size() && text[i + 1] != '\n') {
+            ++i;
+            ++column;
+          }
+        } else if (c == '"') {
+          in = In::Value;
+        }
+        break;
+      case In::LineComment:
+        if (c == '\n') in = In::Value;
+        break;
+      case In::BlockComment:
+        if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+          in = In::Value;
+          ++i;
+          ++column;
+        }
+        break;
+      case In::Value:
+        if (c == '"') {
+          in = In::String;
+        } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+          in = text[i + 1] == '/' ? In::LineComment : In::BlockComment;
+          ++i;
+          ++column;
+        } else if (c == '[' || c == '{') {
+          if (++depth > max_json_depth) return fmt::format("line {}, column {}", line, column);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+          --depth;
+        }
+        break;
+    }
+  }
+  return {};
+}
+
+bool parse_json_text(std::string_view text, Json& out, std::string& error) {
+  if (std::string where = json_too_deep(text); !where.empty()) {
+    error = fmt::format("nested deeper than {} levels of arrays and objects at {}", max_json_depth, where);
+    return false;
+  }
+  try {
+    out = Json::parse(text.begin(), text.end(), nullptr, true, true);
+  } catch (const Json::exception& e) {
+    std::string msg = e.what();
+    // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+    if (size_t close = msg.find("] "); msg.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+      msg = msg.substr(close + 2);
+    error = "not valid JSON: " + msg;
+    return false;
+  }
+  return true;
+}
+
 bool parse_json_object(std::string_view text, Json& out) {
   if (text.empty()) return false;
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
-  if (j.is_discarded() || !j.is_object()) return false;
+  Json j;
+  std::string error;
+  if (!parse_json_text(text, j, error) || !j.is_object()) return false;
   out = std::move(j);
   return true;
 }
@@ -85,6 +158,8 @@ bool non_finite_from_text(const Json& j, double& v) {
   else return false;
   return true;
 }
+
+std::string number_text(double v) { return std::isfinite(v) ? fmt::format("{:g}", v) : format_double(v); }
 
 bool read_number(const Json& j, double& v, std::string& error) {
   if (j.is_number()) {
@@ -165,6 +240,29 @@ Json float_array(std::initializer_list<float> values) {
 }  // namespace
 
 // --- single values ------------------------------------------------------------------------------
+
+bool json_numbers_within(const Json& j, double limit, std::string& error) {
+  double v = 0.0;
+  if (j.is_number()) {
+    v = j.get<double>();
+  } else if (!non_finite_from_text(j, v)) {
+    if (j.is_array()) {
+      for (size_t i = 0; i < j.size(); ++i)
+        if (std::string inner; !json_numbers_within(j[i], limit, inner))
+          return fail(error, "[" + std::to_string(i) + "]: " + inner);
+    } else if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::string inner; !json_numbers_within(*it, limit, inner))
+          return fail(error, "'" + it.key() + "': " + inner);
+    }
+    return true;
+  }
+  if (!std::isfinite(v)) return fail(error, "expected a finite number, got " + number_text(v));
+  if (std::fabs(v) > limit)
+    return fail(error, "expected a number from " + number_text(-limit) + " to " + number_text(limit) + ", got " +
+                           number_text(v));
+  return true;
+}
 
 bool json_to_value(const Json& j, bool& v, std::string& error) {
   if (!j.is_boolean()) return expected(error, "true or false", j);
@@ -517,6 +615,12 @@ class JsonFieldReader final : public FieldVisitor {
     const Json* j = take(name, path);
     if (!j) return;
     std::string error;
+    if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, std::string>) {
+      if (ctx_.number_limit > 0.0 && !json_numbers_within(*j, ctx_.number_limit, error)) {
+        ctx_.error(path, error);
+        return;
+      }
+    }
     if (!json_to_value(*j, v, error)) ctx_.error(path, error);
   }
 

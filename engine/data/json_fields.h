@@ -45,6 +45,9 @@ struct JsonReadContext {
   std::string file;
   std::vector<DataError>* errors = nullptr;  // null: errors are only counted
   RefResolver* refs = nullptr;               // null: any reference string is an error
+  // Above zero: every number read into a field (an int, a float, each number of a vector, colour,
+  // curve or gradient) must be finite and at most this in magnitude, or the field is an error.
+  double number_limit = 0.0;
   size_t error_count = 0;
 
   void error(std::string json_path, std::string message);
@@ -98,6 +101,11 @@ Json value_to_json(const Gradient& v);
 // "a string", "a number", "an object"... for messages.
 const char* json_kind(const Json& j);
 
+// False with the reason when j is a number (or one of the strings "nan", "inf" and "-inf" that
+// stand for floats), or holds one in its arrays and objects, that is not finite or is larger
+// than limit in magnitude: "'x': expected a finite number, got nan".
+bool json_numbers_within(const Json& j, double limit, std::string& error);
+
 // --- records as JSON texts ------------------------------------------------------------------
 
 template <class R>
@@ -105,7 +113,22 @@ std::string to_json_text(R& record) {
   return write_fields([&](FieldVisitor& v) { record.fields(v); }).dump();
 }
 
-// Parses text (comments allowed) into out; false when it is empty, not JSON or not an object.
+// Arrays and objects nested deeper than this are refused before a document is parsed: copying,
+// comparing and writing a document recurse once per level, so a file nested a hundred thousand
+// deep would run out of stack. Content files stay within a few dozen levels.
+inline constexpr int max_json_depth = 256;
+
+// The place where text first opens an array or object deeper than max_json_depth, as "line L,
+// column C" (both from 1, columns in bytes), or empty when it stays within it. Strings and
+// comments are skipped; the text need not be valid JSON.
+std::string json_too_deep(std::string_view text);
+
+// Parses text (comments allowed) as one JSON document: false with the reason, naming the line and
+// column, when it nests deeper than max_json_depth or is not valid JSON.
+bool parse_json_text(std::string_view text, Json& out, std::string& error);
+
+// Parses text (comments allowed) into out; false when it is empty, not JSON, nested deeper than
+// max_json_depth or not an object.
 bool parse_json_object(std::string_view text, Json& out);
 
 // Resets the record to R{} (every field zero for a record without member initialisers), then reads

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/data/instantiate.h"
@@ -46,18 +47,10 @@ bool read_json_file(const std::string& path, Json& out, std::vector<DataError>& 
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string text = ss.str();
-  try {
-    out = Json::parse(text, nullptr, true, true);
-  } catch (const Json::exception& e) {
-    std::string msg = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-    if (size_t close = msg.find("] "); msg.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      msg = msg.substr(close + 2);
-    errors.push_back({path, "", "not valid JSON: " + msg});
-    return false;
-  }
-  return true;
+  std::string why;
+  if (parse_json_text(ss.str(), out, why)) return true;
+  errors.push_back({path, "", why});
+  return false;
 }
 
 namespace {
@@ -134,6 +127,7 @@ class FileBuild {
 
   void error(std::string path, std::string message) { ctx_.error(std::move(path), std::move(message)); }
   const std::string& file() const { return ctx_.file; }
+  void set_number_limit(double limit) { ctx_.number_limit = limit; }
 
  private:
   struct Pending {
@@ -284,6 +278,12 @@ class FileBuild {
   template <class T>
   bool read_value(const Json& j, T& v, const std::string& path) {
     std::string why;
+    if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, std::string>) {
+      if (ctx_.number_limit > 0.0 && !json_numbers_within(j, ctx_.number_limit, why)) {
+        error(path, why);
+        return false;
+      }
+    }
     if (json_to_value(j, v, why)) return true;
     error(path, why);
     return false;
@@ -540,6 +540,7 @@ void EntryBuilder::error(std::string json_path, std::string message) {
   impl_->build.error(std::move(json_path), std::move(message));
 }
 const std::string& EntryBuilder::file() const { return impl_->build.file(); }
+void EntryBuilder::set_number_limit(double limit) { impl_->build.set_number_limit(limit); }
 
 // --- references -----------------------------------------------------------------------------------
 

@@ -133,6 +133,9 @@ class EntryBuilder {
   void read_fields(RefResolver& refs);
   void error(std::string json_path, std::string message);
   const std::string& file() const;
+  // Every number read from here on (object properties and component fields) must be finite and at
+  // most `limit` in magnitude (JsonReadContext::number_limit); zero lifts the check.
+  void set_number_limit(double limit);
 
  private:
   struct Impl;

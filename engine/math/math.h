@@ -70,6 +70,15 @@ constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > h
 constexpr int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
+// a + b held at the int range's ends instead of overflowing: for counters that are stored (gems,
+// levels, wins), which a long-kept or hand-edited store can bring close to the limits.
+constexpr int add_saturated(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  constexpr long long lo = -2147483647LL - 1, hi = 2147483647LL;
+  static_assert(sizeof(int) == 4, "the limits above are those of a 32-bit int");
+  return static_cast<int>(sum < lo ? lo : (sum > hi ? hi : sum));
+}
+
 // a + (b - a) * t with no clamp on t.
 constexpr float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
 // a + (b - a) * t with t clamped to [0, 1], so overshooting rates (bend × dt > 1) stop at b.

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "engine/core/log.h"
+
 namespace eng {
 
 namespace {
@@ -175,8 +177,13 @@ bool decode_mesh(const uint8_t* data, size_t size, Mesh& out, std::string& error
 
   r.vec(&out.bounds.center.x, 3);
   r.vec(&out.bounds.extents.x, 3);
+  auto finite = [](const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(out.bounds.center) || !finite(out.bounds.extents)) return fail("the bounds are not finite numbers");
   out.vertices.resize(nv);
   for (vec3& v : out.vertices) r.vec(&v.x, 3);
+  // A position that is not a number would reach the physics and the renderer as it is.
+  for (size_t v = 0; v < nv; ++v)
+    if (!finite(out.vertices[v])) return fail("vertex " + std::to_string(v) + " has a position that is not a finite number");
   if (streams & normals_bit) {
     out.normals.resize(nv);
     for (vec3& v : out.normals) r.vec(&v.x, 3);
@@ -303,7 +310,7 @@ std::shared_ptr<Mesh> MeshLibrary::get(std::string_view name) {
   std::shared_ptr<Mesh> m;
   const std::string path = path_of(name);
   if (name.empty() || !std::filesystem::is_regular_file(path)) {
-    errors_.push_back({path, "", "no mesh named '" + std::string(name) + "'"});
+    errors_.push_back({path, "", "no mesh named '" + std::string(name) + "' (the file does not exist)"});
   } else {
     auto loaded = std::make_shared<Mesh>(std::string(name));
     std::ifstream f(path, std::ios::binary);
@@ -314,6 +321,9 @@ std::shared_ptr<Mesh> MeshLibrary::get(std::string_view name) {
     else
       errors_.push_back({path, "", why.empty() ? "cannot read the mesh file" : why});
   }
+  // Whoever asked goes on without it (nothing is drawn, no collider is made), so the log says why,
+  // naming the file.
+  if (!m) log_error(to_string(errors_.back()));
   loaded_.emplace(std::string(name), m);
   return m;
 }

@@ -21,8 +21,9 @@
 //   f32 x 16B                   bind poses, column by column
 //
 // Reading checks everything it can see: the magic, the version, that the file holds exactly what
-// its counts promise, triangle indices below V and in whole triangles, bone indices below B,
-// finite non-negative weights. A file that fails any of it gives no mesh.
+// its counts promise, finite bounds and positions, triangle indices below V and in whole
+// triangles, bone indices below B, finite non-negative weights. A file that fails any of it gives
+// no mesh.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,8 @@ bool read_mesh_file(const std::string& path, Mesh& out, std::string& error);
 
 // Meshes by name from content_root/generated/meshes/<name>.mesh, each loaded once on first use
 // and named by the name asked for. A missing or bad file gives no mesh: get returns null and the
-// problem is listed once in errors(), naming the file. Used from the main thread only.
+// problem, naming the file, is logged as an error and listed in errors(), once. Used from the main
+// thread only.
 class MeshLibrary {
  public:
   MeshLibrary() = default;

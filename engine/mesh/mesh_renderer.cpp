@@ -13,6 +13,15 @@ bool MeshFilter::resolve_mesh() {
 
 void MeshFilter::fields(FieldVisitor& v) { v.field("mesh_name", mesh_name); }
 
+void MeshFilter::preload() {
+  if (!mesh && !mesh_name.empty()) meshes().get(mesh_name);
+}
+
+void Renderer::preload() {
+  if (!shared_materials.empty()) return;
+  for (const std::string& n : material_names) materials().get(n);
+}
+
 void Renderer::resolve_materials() {
   if (!shared_materials.empty() || material_names.empty()) return;
   shared_materials.reserve(material_names.size());

@@ -31,6 +31,8 @@ class MeshFilter : public Component {
   bool resolve_mesh();
 
   void fields(FieldVisitor& v) override;
+  // Loads mesh_name into the library, leaving `mesh` as it is.
+  void preload() override;
 
  protected:
   void on_create() override { resolve_mesh(); }
@@ -63,6 +65,8 @@ class Renderer : public Component {
   size_t material_count();
 
   void fields(FieldVisitor& v) override;
+  // Loads the named materials into the library, leaving the slots as they are.
+  void preload() override;
 
  protected:
   void on_create() override { resolve_materials(); }

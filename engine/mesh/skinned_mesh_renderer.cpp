@@ -48,6 +48,11 @@ bool SkinnedMeshRenderer::resolve_mesh() {
   return shared_mesh != nullptr;
 }
 
+void SkinnedMeshRenderer::preload() {
+  Renderer::preload();
+  if (!shared_mesh && !mesh_name.empty()) meshes().get(mesh_name);
+}
+
 void SkinnedMeshRenderer::on_create() {
   Renderer::on_create();
   resolve_mesh();

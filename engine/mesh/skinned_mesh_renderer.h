@@ -66,6 +66,8 @@ class SkinnedMeshRenderer : public Renderer {
   void bake_mesh(Mesh& out) const;
 
   void fields(FieldVisitor& v) override;
+  // The materials and mesh_name into their libraries, leaving the renderer as it is.
+  void preload() override;
 
  protected:
   void on_create() override;

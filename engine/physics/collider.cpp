@@ -42,7 +42,7 @@ void Collider::on_disable() {
 Rigidbody* Collider::attached_rigidbody() const {
   for (const Object* o = object(); o; o = o->parent())
     for (const auto& c : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled() && !rb->destroyed()) return rb;
+      if (auto* rb = component_cast<Rigidbody>(c.get()); rb && rb->enabled() && !rb->destroyed()) return rb;
   return nullptr;
 }
 

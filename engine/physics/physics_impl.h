@@ -129,7 +129,12 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher query_dispatcher{&config};
-  btDbvtBroadphase query_broadphase;
+  // The query world is never stepped, so nothing reads the pairs its broadphase would find: it
+  // keeps none (kept, they piled up with every overlap and each removal scanned them all) and
+  // looks for none when a collider moves (see the constructor). Either cost the square of the
+  // obstacles on a track, whose segments all start out stacked at the origin.
+  btNullPairCache query_pairs;
+  btDbvtBroadphase query_broadphase{&query_pairs};
   btCollisionWorld query_world{&query_dispatcher, &query_broadphase, &config};
 
   btCollisionDispatcher dyn_dispatcher{&config};
@@ -143,13 +148,18 @@ struct PhysicsWorld::Impl {
   std::map<uint64_t, std::unique_ptr<BodyEntry>> bodies;
   std::map<PairKey, PairState> pairs;
   std::map<uint64_t, std::unique_ptr<JointEntry>> joints;
+  // refresh_all's list of query objects still to put in or move, kept for its memory, and the
+  // changes the query tree has taken since it was last rebuilt.
+  std::vector<ColliderEntry*> query_changed;
+  size_t query_changes = 0;
 
   ColliderEntry* entry(const Collider* c);
   BodyEntry* entry(const Rigidbody* rb);
 
-  // Brings a collider's shape and pose (and its query object) up to date with its object.
-  void refresh(ColliderEntry& e);
-  // Every collider, before a query or the contact pass.
+  // Brings a collider's shape and pose (and its query object's) up to date with its object; true
+  // when the query world has yet to take the query object in or move it, which refresh_all does.
+  bool refresh(ColliderEntry& e);
+  // Every collider, before a query, the step or the contact pass.
   void refresh_all();
   void drop_collider(ColliderEntry& e);
   void drop_body(BodyEntry& b);

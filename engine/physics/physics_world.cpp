@@ -79,6 +79,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   matrix.fill(~0u);
   filter.matrix = &matrix;
   dyn_world.getPairCache()->setOverlapFilterCallback(&filter);
+  query_broadphase.m_deferedcollide = true;
   // Every body carries its own gravity (world gravity, or none, plus its extra acceleration).
   dyn_world.setGravity(btVector3(0, 0, 0));
 }
@@ -155,10 +156,10 @@ void PhysicsWorld::add(Collider* c) {
   e->id = c->id();
   e->query = std::make_unique<btCollisionObject>();
   e->query->setUserPointer(e.get());
-  ColliderEntry& ref = *e;
   impl_->colliders[e->id] = std::move(e);
-  // Queries see it from now on, before any step.
-  impl_->refresh(ref);
+  // Queries see it from now on, before any step: each one, like the step, starts by bringing
+  // every collider up to date, and so puts this one in (with all others added meanwhile, which
+  // keeps the query tree shallow when a whole track comes up at once).
 }
 
 void PhysicsWorld::remove(Collider* c) {
@@ -242,7 +243,7 @@ void PhysicsWorld::Impl::drop_body(BodyEntry& b) {
 
 // --- keeping up with the objects ---------------------------------------------------------------
 
-void PhysicsWorld::Impl::refresh(ColliderEntry& e) {
+bool PhysicsWorld::Impl::refresh(ColliderEntry& e) {
   Collider* c = e.collider;
   vec3 p, scale;
   quat q;
@@ -263,20 +264,54 @@ void PhysicsWorld::Impl::refresh(ColliderEntry& e) {
   e.position = p;
   e.rotation = q;
   e.pose_valid = true;
-  if (!e.shape) return;
+  if (!e.shape) return false;
   if (!e.in_query_world) {
     e.query->setCollisionShape(e.shape->shape.get());
     e.query->setWorldTransform(to_bt(p, q));
-    query_world.addCollisionObject(e.query.get());
-    e.in_query_world = true;
-  } else if (moved) {
-    e.query->setWorldTransform(to_bt(p, q));
-    query_world.updateSingleAabb(e.query.get());
+    return true;
   }
+  if (!moved) return false;
+  e.query->setWorldTransform(to_bt(p, q));
+  return true;
 }
 
 void PhysicsWorld::Impl::refresh_all() {
-  for (auto& [id, e] : colliders) refresh(*e);
+  std::vector<ColliderEntry*>& changed = query_changed;
+  changed.clear();
+  for (auto& [id, e] : colliders)
+    if (refresh(*e)) changed.push_back(e.get());
+  // The query tree places each collider by the ones already in it. Put in one after another
+  // along a track (as a track's segments come in and move into place), they would make it a
+  // chain as deep as the track is long, walked by every later change and query. So many changes
+  // at once go in a scattered order (halves, then quarters, ...), and the tree is rebuilt
+  // whenever it has taken a few times as many changes as it holds, which costs each change a
+  // share of one rebuild. Queries sort what they find, so the tree's shape changes no answer.
+  auto place = [this](ColliderEntry& e) {
+    if (!e.in_query_world) {
+      query_world.addCollisionObject(e.query.get());
+      e.in_query_world = true;
+    } else {
+      query_world.updateSingleAabb(e.query.get());
+    }
+  };
+  btDbvt& tree = query_broadphase.m_sets[0];
+  const size_t n = changed.size();
+  if (n <= 64) {
+    for (ColliderEntry* e : changed) place(*e);
+  } else {
+    size_t bits = 0;
+    while ((size_t{1} << bits) < n) ++bits;
+    for (size_t k = 0; k < (size_t{1} << bits); ++k) {
+      size_t i = 0;  // k with its bits reversed
+      for (size_t b = 0; b < bits; ++b) i |= (k >> b & 1u) << (bits - 1 - b);
+      if (i < n) place(*changed[i]);
+    }
+  }
+  query_changes += n;
+  if (query_changes > 4 * std::max<size_t>(64, static_cast<size_t>(tree.m_leaves))) {
+    tree.optimizeTopDown(8);
+    query_changes = 0;
+  }
 }
 
 void PhysicsWorld::Impl::sync_fixed(ColliderEntry& e) {

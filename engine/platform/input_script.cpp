@@ -3,8 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +18,9 @@
 namespace eng {
 
 namespace {
+
+// How much of the file is read at a time.
+constexpr size_t kReadChunk = 64 * 1024;
 
 // Frame ends accumulate a float frame time in double; this absorbs that drift so "2.5" is not
 // missed by a hair on frame 150.
@@ -36,7 +41,8 @@ std::vector<std::string_view> split(std::string_view s) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -72,17 +78,21 @@ bool parse_frame(std::string_view s, uint64_t* out) {
 
 // Seconds at the end of frame N at the headless frame rate: how fN lines are ordered against
 // seconds lines.
-double nominal_time(const ScriptLine& l) { return l.by_frame ? static_cast<double>(l.frame) / 60.0 : l.time; }
+double nominal_time(const ScriptLine& l) {
+  return l.by_frame ? static_cast<double>(l.frame) / 60.0 : l.time;
+}
 
 // Parses one non-blank, non-comment line; an error reason (without "file:line: ") on failure.
 std::string parse_line(std::string_view text, ScriptLine* out) {
   const std::vector<std::string_view> tok = split(text);
   const std::string_view t = tok[0];
   if (!t.empty() && t[0] == 'f') {
-    if (!parse_frame(t, &out->frame)) return fmt::format("bad frame '{}' (expected fN, N a whole number)", t);
+    if (!parse_frame(t, &out->frame))
+      return fmt::format("bad frame '{}' (expected fN, N a whole number)", t);
     out->by_frame = true;
   } else {
-    if (!parse_number(t, &out->time)) return fmt::format("bad time '{}' (expected seconds or fN)", t);
+    if (!parse_number(t, &out->time))
+      return fmt::format("bad time '{}' (expected seconds or fN)", t);
     if (out->time < 0.0) return fmt::format("time {} is negative", t);
   }
   if (tok.size() < 2) return "missing action after the time";
@@ -121,7 +131,8 @@ std::string parse_line(std::string_view text, ScriptLine* out) {
     if (nargs != 2) return "key needs NAME and down or up";
     out->key = key_from_name(tok[2]);
     if (out->key == Key::Count) return fmt::format("unknown key '{}'", tok[2]);
-    if (tok[3] != "down" && tok[3] != "up") return fmt::format("key state must be down or up, not '{}'", tok[3]);
+    if (tok[3] != "down" && tok[3] != "up")
+      return fmt::format("key state must be down or up, not '{}'", tok[3]);
     out->down = tok[3] == "down";
     return {};
   }
@@ -134,7 +145,8 @@ std::string parse_line(std::string_view text, ScriptLine* out) {
   }
   if (action == "ad") {
     out->action = ScriptAction::Ad;
-    if (nargs != 1 || (tok[2] != "watched" && tok[2] != "skipped")) return "ad needs watched or skipped";
+    if (nargs != 1 || (tok[2] != "watched" && tok[2] != "skipped"))
+      return "ad needs watched or skipped";
     out->watched = tok[2] == "watched";
     return {};
   }
@@ -145,68 +157,216 @@ std::string parse_line(std::string_view text, ScriptLine* out) {
   return fmt::format("unknown action '{}'", action);
 }
 
+// The column of byte `at`, counting characters (UTF-8 lead bytes) from 1.
+size_t column_of(std::string_view s, size_t at) {
+  size_t column = 1;
+  for (size_t i = 0; i < at && i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+// Where the first byte that does not belong to well-formed UTF-8 is (overlong forms, surrogates
+// and code points past U+10FFFF included); npos when there is none.
+size_t invalid_utf8_at(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + n >= s.size()) return i;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return i;
+    }
+    i += n + 1;
+  }
+  return std::string_view::npos;
+}
+
+// What is wrong with the bytes of a line, or empty; *stop when the file is not worth reading on.
+std::string check_bytes(std::string_view line, bool first, bool too_long, bool* stop) {
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF")
+    return "the script starts with a byte-order mark; save it as UTF-8 without one";
+  if (first && (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF")) {
+    *stop = true;
+    return "the script is UTF-16 (it starts with a UTF-16 byte-order mark); save it as UTF-8 text";
+  }
+  if (const size_t nul = line.find('\0'); nul != std::string_view::npos)
+    return fmt::format("NUL byte at column {} (a script is plain text)", column_of(line, nul));
+  if (too_long) return fmt::format("the line is longer than {} bytes", kMaxScriptLineBytes);
+  if (const size_t bad = invalid_utf8_at(line); bad != std::string_view::npos)
+    return fmt::format("invalid UTF-8 at column {} (a script is UTF-8 text)", column_of(line, bad));
+  return {};
+}
+
 }  // namespace
 
+ScriptReader::ScriptReader(std::istream& in, std::string name)
+    : in_(in), name_(std::move(name)), buffer_(kReadChunk) {}
+
+bool ScriptReader::read_line() {
+  line_.clear();
+  too_long_ = false;
+  bool any = false;
+  for (;;) {
+    if (begin_ == end_) {
+      if (!in_) break;
+      in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+      begin_ = 0;
+      end_ = static_cast<size_t>(in_.gcount());
+      if (end_ == 0) break;
+    }
+    any = true;
+    const char* start = buffer_.data() + begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const size_t n = newline ? static_cast<size_t>(newline - start) : end_ - begin_;
+    // Past the limit the rest of the line is skipped, not kept.
+    const size_t keep =
+        std::min(n, kMaxScriptLineBytes - std::min(line_.size(), kMaxScriptLineBytes));
+    if (keep < n) too_long_ = true;
+    line_.append(start, keep);
+    begin_ += n;
+    if (newline) {
+      ++begin_;
+      return true;
+    }
+  }
+  return any;
+}
+
+ScriptReader::Result ScriptReader::next(ScriptLine* out, std::string* error) {
+  for (;;) {
+    if (stopped_ || !read_line()) return Result::End;
+    ++number_;
+    std::string reason = check_bytes(line_, number_ == 1, too_long_, &stopped_);
+    if (reason.empty()) {
+      const std::string_view raw = trim(line_);
+      if (raw.empty() || raw[0] == '#') continue;
+      ScriptLine line;
+      line.line = number_;
+      reason = parse_line(raw, &line);
+      const std::string_view token = split(raw)[0];
+      if (reason.empty() && previous_time_ && nominal_time(line) < *previous_time_)
+        reason = fmt::format("time {} comes before the previous line's {}", token, previous_token_);
+      if (reason.empty()) {
+        previous_time_ = nominal_time(line);
+        previous_token_ = std::string(token);
+        *out = std::move(line);
+        return Result::Line;
+      }
+    }
+    if (error) *error = fmt::format("{}:{}: {}", name_, number_, reason);
+    return Result::Bad;
+  }
+}
+
+InputScript::InputScript() = default;
+InputScript::~InputScript() = default;
+InputScript::InputScript(InputScript&&) noexcept = default;
+InputScript& InputScript::operator=(InputScript&&) noexcept = default;
+
 bool InputScript::load_file(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = fmt::format("{}: cannot read the script", path);
-    lines_.clear();
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) {
     name_ = path;
+    count_ = 0;
+    source_.reset();
+    reader_.reset();
+    if (error) *error = fmt::format("{}: cannot read the script", path);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path, error);
+  name_ = path;
+  return check(std::move(in), error);
 }
 
 bool InputScript::parse(std::string_view text, std::string_view name, std::string* error) {
   name_ = std::string(name);
-  lines_.clear();
-  next_ = 0;
+  return check(std::make_unique<std::istringstream>(std::string(text)), error);
+}
+
+bool InputScript::check(std::unique_ptr<std::istream> in, std::string* error) {
+  reader_.reset();
+  source_.reset();
+  count_ = 0;
   pending_releases_.clear();
   failed_ = false;
 
-  std::vector<ScriptLine> parsed;
+  // First the whole script is checked, keeping nothing but the errors...
   std::string errors;
-  const ScriptLine* previous = nullptr;
-  std::string previous_time;
-  int number = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view raw = trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++number;
-    if (raw.empty() || raw[0] == '#') continue;
-
+  int bad = 0;
+  size_t count = 0;
+  {
+    ScriptReader reader(*in, name_);
     ScriptLine line;
-    line.line = number;
-    std::string reason = parse_line(raw, &line);
-    const std::string time_token(split(raw)[0]);
-    if (reason.empty() && previous && nominal_time(line) < nominal_time(*previous))
-      reason = fmt::format("time {} comes before the previous line's {}", time_token, previous_time);
-    if (!reason.empty()) {
-      if (!errors.empty()) errors += '\n';
-      errors += fmt::format("{}:{}: {}", name_, number, reason);
-      continue;
+    std::string why;
+    for (ScriptReader::Result r; (r = reader.next(&line, &why)) != ScriptReader::Result::End;) {
+      if (r == ScriptReader::Result::Line) {
+        ++count;
+      } else if (++bad <= kMaxScriptErrors) {
+        if (!errors.empty()) errors += '\n';
+        errors += why;
+      }
     }
-    parsed.push_back(std::move(line));
-    previous = &parsed.back();
-    previous_time = time_token;
+  }
+  if (bad > kMaxScriptErrors)
+    errors += fmt::format("\n{}: {} more bad line{}", name_, bad - kMaxScriptErrors,
+                          bad - kMaxScriptErrors == 1 ? "" : "s");
+  if (in->bad() && errors.empty())
+    errors = fmt::format("{}: cannot read the script to its end", name_);
+  // ...then it is read again from the start as its lines come due.
+  if (errors.empty()) {
+    in->clear();
+    in->seekg(0);
+    if (!*in) errors = fmt::format("{}: cannot read the script again from its start", name_);
   }
   if (!errors.empty()) {
     if (error) *error = errors;
     return false;
   }
-  lines_ = std::move(parsed);
+  count_ = count;
+  source_ = std::move(in);
+  reader_ = std::make_unique<ScriptReader>(*source_, name_);
+  advance();
   return true;
 }
 
+void InputScript::advance() {
+  std::string why;
+  switch (reader_->next(&next_, &why)) {
+    case ScriptReader::Result::Line: return;
+    case ScriptReader::Result::Bad:
+      // Only a file changed since it was checked gets here.
+      fail(why);
+      break;
+    case ScriptReader::Result::End: break;
+  }
+  reader_.reset();
+  source_.reset();
+}
+
 void InputScript::fail(const ScriptLine& line, const std::string& reason) {
+  fail(fmt::format("{}:{}: {}", name_, line.line, reason));
+}
+
+void InputScript::fail(const std::string& message) {
   failed_ = true;
-  const std::string message = fmt::format("{}:{}: {}", name_, line.line, reason);
   if (on_error_)
     on_error_(message);
   else
@@ -222,13 +382,13 @@ void InputScript::apply(World& world, float coming_dt) {
 
   const uint64_t frame = world.time().frame_count() + 1;
   const double end_time = world.time().unscaled_time() + static_cast<double>(coming_dt);
-  const vec2 screen(static_cast<float>(input.screen_width()), static_cast<float>(input.screen_height()));
+  const vec2 screen(static_cast<float>(input.screen_width()),
+                    static_cast<float>(input.screen_height()));
 
-  while (next_ < lines_.size()) {
-    const ScriptLine& l = lines_[next_];
+  while (source_ && !failed_) {
+    const ScriptLine& l = next_;
     const bool due = l.by_frame ? l.frame <= frame : l.time <= end_time + kTimeSlack;
     if (!due) break;
-    ++next_;
     switch (l.action) {
       case ScriptAction::Press: input.queue_pointer_down(vec2(l.x, l.y) * screen); break;
       case ScriptAction::Release: input.queue_pointer_up(); break;
@@ -257,6 +417,7 @@ void InputScript::apply(World& world, float coming_dt) {
         break;
       case ScriptAction::Quit: world.request_quit(); break;
     }
+    advance();
   }
 }
 

@@ -1,9 +1,16 @@
 // Font faces, the on-demand glyph atlas and text layout (see font.h).
 #include "engine/render/font.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -16,14 +23,67 @@
 
 namespace eng {
 
+// A font file's bytes, mapped read-only where the system allows it (only the parts texts touch
+// take memory: a CJK collection is large and a text uses few of its glyphs), else read whole.
+class FontBytes {
+ public:
+  FontBytes() = default;
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+  ~FontBytes() {
+    if (map_) munmap(map_, size_);
+  }
+
+  // Null when the file cannot be read or is empty.
+  static std::shared_ptr<FontBytes> open(const std::string& path) {
+    auto bytes = std::make_shared<FontBytes>();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st {};
+      if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+          bytes->map_ = map;
+          bytes->size_ = static_cast<size_t>(st.st_size);
+        }
+      }
+      ::close(fd);
+      if (bytes->map_) return bytes;
+    }
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return nullptr;
+    const std::streamsize size = in.tellg();
+    if (size <= 0) return nullptr;
+    bytes->owned_.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes->owned_.data()), size)) return nullptr;
+    bytes->size_ = bytes->owned_.size();
+    return bytes;
+  }
+
+  const uint8_t* data() const { return map_ ? static_cast<const uint8_t*>(map_) : owned_.data(); }
+  size_t size() const { return size_; }
+
+ private:
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint8_t> owned_;
+};
+
 class FontFace {
  public:
   std::string name;
-  std::shared_ptr<std::vector<uint8_t>> data;  // a collection's faces share the file
+  // Where an on-demand face is read from, until it is.
+  std::string path;
+  int index = 0;
+  enum class State { Waiting, Ready, Broken } state = State::Ready;
+  std::shared_ptr<const FontBytes> data;  // a collection's faces share the file
   stbtt_fontinfo info{};
   int ascent = 0, descent = 0, line_gap = 0;  // font units
 
-  float scale(int size_px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(size_px)); }
+  float scale(int size_px) const {
+    return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(size_px));
+  }
   int glyph(char32_t c) const { return stbtt_FindGlyphIndex(&info, static_cast<int>(c)); }
 };
 
@@ -32,34 +92,30 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kMaxAtlasHeight = 4096;
 
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamsize size = in.tellg();
-  if (size <= 0) return false;
-  out.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+// Fills `face` from the file's bytes; false with the reason when they are not a font.
+bool init_face(FontFace& face, std::shared_ptr<const FontBytes> data, int index,
+               const std::string& path, std::string* error) {
+  const int offset = stbtt_GetFontOffsetForIndex(data->data(), index);
+  face.data = std::move(data);
+  if (offset < 0 || !stbtt_InitFont(&face.info, face.data->data(), offset)) {
+    if (error) *error = path + ": not a font (face " + std::to_string(index) + ")";
+    face.data.reset();
+    return false;
+  }
+  stbtt_GetFontVMetrics(&face.info, &face.ascent, &face.descent, &face.line_gap);
+  return true;
 }
 
-std::unique_ptr<FontFace> open_face(std::shared_ptr<std::vector<uint8_t>> data, int index, std::string* error,
-                                    const std::string& path) {
-  const int offset = stbtt_GetFontOffsetForIndex(data->data(), index);
-  auto face = std::make_unique<FontFace>();
-  face->data = std::move(data);
-  if (offset < 0 || !stbtt_InitFont(&face->info, face->data->data(), offset)) {
-    if (error) *error = path + ": not a font (face " + std::to_string(index) + ")";
-    return nullptr;
-  }
-  stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->line_gap);
-  return face;
+bool readable_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
 }
 
 // The family name from the face's name table, as ASCII (the CJK names we look for are ASCII).
 std::string family_name(const FontFace& face) {
   int len = 0;
-  const char* s = stbtt_GetFontNameString(&face.info, &len, STBTT_PLATFORM_ID_MICROSOFT, STBTT_MS_EID_UNICODE_BMP,
-                                          STBTT_MS_LANG_ENGLISH, 1);
+  const char* s = stbtt_GetFontNameString(&face.info, &len, STBTT_PLATFORM_ID_MICROSOFT,
+                                          STBTT_MS_EID_UNICODE_BMP, STBTT_MS_LANG_ENGLISH, 1);
   std::string out;
   for (int i = 1; s && i < len; i += 2) out += s[i];  // UTF-16BE: the low byte of each unit
   return out;
@@ -126,11 +182,11 @@ std::u32string decode_utf8(std::string_view text) {
 }
 
 bool is_cjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) ||    // radicals, CJK punctuation, kana, unified ideographs
-         (c >= 0xAC00 && c <= 0xD7AF) ||    // hangul syllables
-         (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
-         (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width forms
-         (c >= 0x20000 && c <= 0x3FFFF);    // supplementary ideographs
+  return (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, CJK punctuation, kana, unified ideographs
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+         (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
+         (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
 CjkRegion cjk_region_for_language(std::string_view language_name) {
@@ -144,38 +200,81 @@ FontLibrary::~FontLibrary() = default;
 
 bool FontLibrary::load_system_fonts(std::string* error) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-  if (!add_face("DejaVuSans", dejavu + "DejaVuSans.ttf", 0, error)) return false;
-  if (!add_face("DejaVuSans-Bold", dejavu + "DejaVuSans-Bold.ttf", 0, error)) return false;
-  std::string cjk_error;
-  if (!set_cjk_collection("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", &cjk_error))
-    log_warning("no CJK font, Japanese and Chinese texts will show boxes: " + cjk_error);
+  for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"}) {
+    const std::string path = dejavu + name + ".ttf";
+    if (!readable_file(path)) {
+      if (error) *error = path + ": cannot read the font";
+      return false;
+    }
+    add_face_on_demand(name, path, 0);
+  }
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  if (readable_file(cjk))
+    set_cjk_collection_on_demand(cjk);
+  else
+    log_warning("no CJK font, Japanese and Chinese texts will show boxes: " + cjk +
+                ": cannot read the font");
   return true;
 }
 
-bool FontLibrary::add_face(const std::string& name, const std::string& path, int index, std::string* error) {
-  auto data = std::make_shared<std::vector<uint8_t>>();
-  if (!read_file(path, *data)) {
+bool FontLibrary::add_face(const std::string& name, const std::string& path, int index,
+                           std::string* error) {
+  auto data = FontBytes::open(path);
+  files_read_.push_back(path);
+  if (!data) {
     if (error) *error = path + ": cannot read the font";
     return false;
   }
-  auto face = open_face(std::move(data), index, error, path);
-  if (!face) return false;
+  auto face = std::make_unique<FontFace>();
+  if (!init_face(*face, std::move(data), index, path, error)) return false;
   face->name = name;
   faces_[name] = std::move(face);
   return true;
 }
 
+void FontLibrary::add_face_on_demand(const std::string& name, const std::string& path, int index) {
+  auto face = std::make_unique<FontFace>();
+  face->name = name;
+  face->path = path;
+  face->index = index;
+  face->state = FontFace::State::Waiting;
+  faces_[name] = std::move(face);
+}
+
+bool FontLibrary::ready(FontFace& face) {
+  if (face.state == FontFace::State::Waiting) {
+    std::string why = face.path + ": cannot read the font";
+    auto data = FontBytes::open(face.path);
+    files_read_.push_back(face.path);
+    const bool ok = data && init_face(face, std::move(data), face.index, face.path, &why);
+    face.state = ok ? FontFace::State::Ready : FontFace::State::Broken;
+    if (!ok) log_error("font '" + face.name + "': " + why);
+  }
+  return face.state == FontFace::State::Ready;
+}
+
 bool FontLibrary::set_cjk_collection(const std::string& path, std::string* error) {
-  auto data = std::make_shared<std::vector<uint8_t>>();
-  if (!read_file(path, *data)) {
+  cjk_path_.clear();
+  return read_cjk_collection(path, error);
+}
+
+void FontLibrary::set_cjk_collection_on_demand(const std::string& path) {
+  cjk_faces_.clear();
+  cjk_path_ = path;
+}
+
+bool FontLibrary::read_cjk_collection(const std::string& path, std::string* error) {
+  auto data = FontBytes::open(path);
+  files_read_.push_back(path);
+  if (!data) {
     if (error) *error = path + ": cannot read the font";
     return false;
   }
   const int count = std::max(1, stbtt_GetNumberOfFonts(data->data()));
   std::vector<std::unique_ptr<FontFace>> faces;
   for (int i = 0; i < count; ++i) {
-    auto face = open_face(data, i, error, path);
-    if (!face) return false;
+    auto face = std::make_unique<FontFace>();
+    if (!init_face(*face, data, i, path, error)) return false;
     face->name = family_name(*face);
     faces.push_back(std::move(face));
   }
@@ -184,16 +283,28 @@ bool FontLibrary::set_cjk_collection(const std::string& path, std::string* error
 }
 
 FontFace* FontLibrary::face_for(std::string_view name) {
-  if (auto it = faces_.find(name); it != faces_.end()) return it->second.get();
-  if (auto it = faces_.find(std::string_view("DejaVuSans")); it != faces_.end()) return it->second.get();
-  return faces_.empty() ? nullptr : faces_.begin()->second.get();
+  if (auto it = faces_.find(name); it != faces_.end() && ready(*it->second))
+    return it->second.get();
+  if (auto it = faces_.find(std::string_view("DejaVuSans"));
+      it != faces_.end() && ready(*it->second))
+    return it->second.get();
+  for (auto& [n, face] : faces_)
+    if (ready(*face)) return face.get();
+  return nullptr;
 }
 
-FontFace* FontLibrary::cjk_face() const {
+FontFace* FontLibrary::cjk_face() {
+  if (cjk_faces_.empty() && !cjk_path_.empty()) {
+    const std::string path = std::exchange(cjk_path_, std::string());
+    std::string why;
+    if (!read_cjk_collection(path, &why))
+      log_warning("no CJK font, Japanese and Chinese texts will show boxes: " + why);
+  }
   if (cjk_faces_.empty()) return nullptr;
   const std::string tag = region_tag(region_);
   for (const auto& f : cjk_faces_)
-    if (f->name.size() >= tag.size() && f->name.compare(f->name.size() - tag.size(), tag.size(), tag) == 0)
+    if (f->name.size() >= tag.size() &&
+        f->name.compare(f->name.size() - tag.size(), tag.size(), tag) == 0)
       return f.get();
   return cjk_faces_.front().get();
 }
@@ -211,7 +322,8 @@ void FontLibrary::clear_atlas() {
   shelf_h_ = 0;
 }
 
-const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, int glyph, int size_px) {
+const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, int glyph,
+                                                         int size_px) {
   const GlyphKey key{face, glyph, size_px};
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
@@ -240,13 +352,15 @@ const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, i
       // Growing downwards keeps every placed glyph where it is; quads carry atlas pixels, so
       // the ones laid out earlier this frame stay right.
       atlas_.height *= 2;
-      atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height), 0);
+      atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height),
+                           0);
     }
     g.x = shelf_x_;
     g.y = shelf_y_;
     shelf_x_ += g.w + pad;
     shelf_h_ = std::max(shelf_h_, g.h);
-    uint8_t* dst = atlas_.pixels.data() + static_cast<size_t>(g.y) * static_cast<size_t>(atlas_.width) +
+    uint8_t* dst = atlas_.pixels.data() +
+                   static_cast<size_t>(g.y) * static_cast<size_t>(atlas_.width) +
                    static_cast<size_t>(g.x);
     stbtt_MakeGlyphBitmap(&face->info, dst, g.w, g.h, atlas_.width, scale, scale, glyph);
     ++atlas_.version;
@@ -254,8 +368,8 @@ const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, i
   return glyphs_.emplace(key, g).first->second;
 }
 
-TextLayout FontLibrary::layout(std::string_view font, std::string_view text, float size_px, const Rect& rect,
-                               Alignment alignment) {
+TextLayout FontLibrary::layout(std::string_view font, std::string_view text, float size_px,
+                               const Rect& rect, Alignment alignment) {
   const uint64_t generation = atlas_.generation;
   TextLayout out = layout_once(font, text, size_px, rect, alignment);
   // The atlas filled up and started over part-way: the earlier quads point at old places.
@@ -263,13 +377,15 @@ TextLayout FontLibrary::layout(std::string_view font, std::string_view text, flo
   return out;
 }
 
-TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text, float size_px, const Rect& rect,
-                                    Alignment alignment) {
+TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text, float size_px,
+                                    const Rect& rect, Alignment alignment) {
   TextLayout out;
   const FontFace* primary = face_for(font);
   if (!primary) return out;
   const int size = std::max(1, static_cast<int>(std::lround(size_px)));
-  const FontFace* fallback = cjk_face();
+  // Looked for (and the collection read) only when a glyph is missing from the primary face.
+  const FontFace* fallback = nullptr;
+  bool fallback_looked_for = false;
 
   std::vector<Item> items;
   const std::u32string codepoints = decode_utf8(text);
@@ -279,6 +395,10 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
     Item it{c, primary, 0, 0.0f, 0.0f};
     if (c != '\n') {
       it.glyph = primary->glyph(c);
+      if (it.glyph == 0 && !fallback_looked_for) {
+        fallback = cjk_face();
+        fallback_looked_for = true;
+      }
       if (it.glyph == 0 && fallback) {
         if (const int g = fallback->glyph(c)) it.face = fallback, it.glyph = g;
       }
@@ -286,7 +406,8 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
       stbtt_GetGlyphHMetrics(&it.face->info, it.glyph, &advance, &lsb);
       it.advance = static_cast<float>(advance) * it.face->scale(size);
       if (!items.empty() && items.back().face == it.face && items.back().c != '\n')
-        it.kern_before = static_cast<float>(stbtt_GetGlyphKernAdvance(&it.face->info, items.back().glyph, it.glyph)) *
+        it.kern_before = static_cast<float>(stbtt_GetGlyphKernAdvance(
+                             &it.face->info, items.back().glyph, it.glyph)) *
                          it.face->scale(size);
     }
     items.push_back(it);
@@ -325,7 +446,8 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
     size_t trimmed = end;
     while (trimmed > start && items[trimmed - 1].c == ' ') --trimmed;
     float width = 0.0f;
-    for (size_t j = start; j < trimmed; ++j) width += (j > start ? items[j].kern_before : 0.0f) + items[j].advance;
+    for (size_t j = start; j < trimmed; ++j)
+      width += (j > start ? items[j].kern_before : 0.0f) + items[j].advance;
     lines.push_back({start, trimmed, width});
     if (next >= n) {
       if (next == n && end < n) lines.push_back({n, n, 0.0f});  // text ending in '\n'
@@ -337,7 +459,8 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
   }
 
   const float pscale = primary->scale(size);
-  out.line_height = static_cast<float>(primary->ascent - primary->descent + primary->line_gap) * pscale;
+  out.line_height =
+      static_cast<float>(primary->ascent - primary->descent + primary->line_gap) * pscale;
   out.line_count = static_cast<int>(lines.size());
   const float block_h = out.line_height * static_cast<float>(lines.size());
   for (const Line& l : lines) out.size.x = std::max(out.size.x, l.width);
@@ -347,8 +470,8 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
   const float top = rect.min.y + block_h + (rect.height() - block_h) * frac.y;
   for (size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
-    const float baseline =
-        std::round(top - static_cast<float>(primary->ascent) * pscale - static_cast<float>(li) * out.line_height);
+    const float baseline = std::round(top - static_cast<float>(primary->ascent) * pscale -
+                                      static_cast<float>(li) * out.line_height);
     float pen = std::round(rect.min.x + (rect.width() - l.width) * frac.x);
     for (size_t j = l.begin; j < l.end; ++j) {
       const Item& it = items[j];
@@ -359,7 +482,8 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
         q.codepoint = it.c;
         const float left = std::round(pen) + static_cast<float>(g.x_offset);
         const float top_px = baseline - static_cast<float>(g.y_offset);
-        q.rect = {{left, top_px - static_cast<float>(g.h)}, {left + static_cast<float>(g.w), top_px}};
+        q.rect = {{left, top_px - static_cast<float>(g.h)},
+                  {left + static_cast<float>(g.w), top_px}};
         q.uv_min = {static_cast<float>(g.x), static_cast<float>(g.y + g.h)};
         q.uv_max = {static_cast<float>(g.x + g.w), static_cast<float>(g.y)};
         out.quads.push_back(q);

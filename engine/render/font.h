@@ -1,5 +1,7 @@
 // Fonts for the UI: TrueType faces read with stb_truetype, a glyph atlas filled on demand, and the
 // layout of a UTF-8 string into glyph quads inside a rectangle (wrapping, alignment, kerning).
+// Font files are read when a text first needs them: the CJK collection (about 20 MB) only once a
+// text has a character the Latin faces lack, so a run in English never reads it.
 // The UiRenderer lays out every Text through here and uploads the atlas when it changed; the
 // layout is pure CPU work, so tests and the draw-list bench run it without a GL context.
 //
@@ -76,16 +78,26 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   // Registers the system's DejaVu Sans (regular as "DejaVuSans", bold as "DejaVuSans-Bold") and
-  // the Noto Sans CJK collection as the fallback. False with the reason when the Latin faces are
-  // missing; a missing CJK collection is only a warning (CJK text then shows missing-glyph boxes).
+  // the Noto Sans CJK collection as the fallback, each to be read when a text first needs it.
+  // False with the reason when the Latin files are missing; a missing CJK collection is only a
+  // warning (CJK text then shows missing-glyph boxes).
   bool load_system_fonts(std::string* error);
-  // Registers a face under `name` from a font file (`index` picks a face in a collection).
+  // Reads a font file now and registers a face under `name` (`index` picks a face in a
+  // collection).
   bool add_face(const std::string& name, const std::string& path, int index, std::string* error);
-  // Adds a CJK collection as the fallback for every face; its faces are told apart by their names
-  // ("... JP", "... SC", "... TC").
+  // Registers a face whose file is read the first time a text uses it. A file that cannot be read
+  // then is reported once in the log, and its texts use the default face.
+  void add_face_on_demand(const std::string& name, const std::string& path, int index);
+  // Reads a CJK collection now and makes it the fallback for every face; its faces are told apart
+  // by their names ("... JP", "... SC", "... TC").
   bool set_cjk_collection(const std::string& path, std::string* error);
+  // The same, read the first time a text has a character its face lacks.
+  void set_cjk_collection_on_demand(const std::string& path);
+  // Every font file this library has read or tried to, in that order.
+  const std::vector<std::string>& files_read() const { return files_read_; }
   void set_cjk_region(CjkRegion region) { region_ = region; }
   CjkRegion cjk_region() const { return region_; }
+  // Registered, read or not.
   bool has_face(std::string_view name) const { return faces_.count(std::string(name)) != 0; }
 
   // Lays `text` out in `rect` (pixels, y up) at an em size of `size_px`. Lines wrap at the
@@ -114,15 +126,21 @@ class FontLibrary {
     int x_offset = 0, y_offset = 0;  // bitmap's top-left from the pen, y down
   };
 
-  TextLayout layout_once(std::string_view font, std::string_view text, float size_px, const Rect& rect,
-                         Alignment alignment);
+  TextLayout layout_once(std::string_view font, std::string_view text, float size_px,
+                         const Rect& rect, Alignment alignment);
   FontFace* face_for(std::string_view name);
-  FontFace* cjk_face() const;
+  // Reads an on-demand face's file the first time; false when it cannot be used.
+  bool ready(FontFace& face);
+  // The fallback face for the region, reading the collection the first time.
+  FontFace* cjk_face();
+  bool read_cjk_collection(const std::string& path, std::string* error);
   const AtlasGlyph& glyph_bitmap(const FontFace* face, int glyph, int size_px);
   void clear_atlas();
 
   std::map<std::string, std::unique_ptr<FontFace>, std::less<>> faces_;
   std::vector<std::unique_ptr<FontFace>> cjk_faces_;
+  std::string cjk_path_;  // read on demand while cjk_faces_ is empty and the path is set
+  std::vector<std::string> files_read_;
   CjkRegion region_ = CjkRegion::Japanese;
   GlyphAtlas atlas_;
   std::map<GlyphKey, AtlasGlyph> glyphs_;

@@ -33,8 +33,10 @@ class GlContext {
 // reason in *error when neither gives a GLES 3.0 context.
 std::unique_ptr<GlContext> create_offscreen_context(int w, int h, std::string* error);
 
-// rgba is w * h RGBA bytes, top row first. False when the file cannot be written.
-bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+// rgba is w * h RGBA bytes, top row first. False, with the reason in *error when given, when the
+// file cannot be written (every byte of it: a full disk is a failure too).
+bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba,
+               std::string* error = nullptr);
 // Reads a PNG as RGBA, top row first; false when the file is missing or not an image.
 bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>& rgba);
 

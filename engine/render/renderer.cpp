@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/decal_projector.h"
 #include "engine/render/gl.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
@@ -53,15 +54,57 @@ GLsizeiptr bytes(const std::vector<T>& v) {
   return static_cast<GLsizeiptr>(v.size() * sizeof(T));
 }
 
-void set(ShaderProgram& p, const char* name, const Color& c) {
-  glUniform4f(p.uniform(name), c.r, c.g, c.b, c.a);
-}
-void set(ShaderProgram& p, const char* name, const vec3& v) { glUniform3f(p.uniform(name), v.x, v.y, v.z); }
-void set(ShaderProgram& p, const char* name, const vec4& v) { glUniform4f(p.uniform(name), v.x, v.y, v.z, v.w); }
-void set(ShaderProgram& p, const char* name, float f) { glUniform1f(p.uniform(name), f); }
-void set(ShaderProgram& p, const char* name, const mat4& m) {
-  glUniformMatrix4fv(p.uniform(name), 1, GL_FALSE, &m[0][0]);
-}
+// Uniforms set by location: -1 (a uniform the program does not have) is ignored by GL.
+void set(int location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void set(int location, const vec3& v) { glUniform3f(location, v.x, v.y, v.z); }
+void set(int location, const vec4& v) { glUniform4f(location, v.x, v.y, v.z, v.w); }
+void set(int location, float f) { glUniform1f(location, f); }
+void set(int location, const mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]); }
+
+// Every uniform the mesh and coloured programs take, looked up once after linking; each program
+// has a subset, the rest stay -1.
+struct Uniforms {
+  int view_projection, camera_position, fog_color, fog, time, texture;
+  int model, normal_matrix, bones;
+  int color_main, mid_color, highlight_color, light_direction, light_color, ambient;
+  int plane_position, plane_normal, cut_color;
+  int bg1, bg2, bg3, shallow, deep, foam, transparency;
+
+  void look_up(ShaderProgram& p) {
+    view_projection = p.uniform("u_view_projection");
+    camera_position = p.uniform("u_camera_position");
+    fog_color = p.uniform("u_fog_color");
+    fog = p.uniform("u_fog");
+    time = p.uniform("u_time");
+    texture = p.uniform("u_texture");
+    model = p.uniform("u_model");
+    normal_matrix = p.uniform("u_normal_matrix");
+    bones = p.uniform("u_bones");
+    color_main = p.uniform("u_color_main");
+    mid_color = p.uniform("u_mid_color");
+    highlight_color = p.uniform("u_highlight_color");
+    light_direction = p.uniform("u_light_direction");
+    light_color = p.uniform("u_light_color");
+    ambient = p.uniform("u_ambient");
+    plane_position = p.uniform("u_plane_position");
+    plane_normal = p.uniform("u_plane_normal");
+    cut_color = p.uniform("u_cut_color");
+    bg1 = p.uniform("u_bg1");
+    bg2 = p.uniform("u_bg2");
+    bg3 = p.uniform("u_bg3");
+    shallow = p.uniform("u_shallow");
+    deep = p.uniform("u_deep");
+    foam = p.uniform("u_foam");
+    transparency = p.uniform("u_transparency");
+  }
+};
+
+struct Program {
+  ShaderProgram shader;
+  Uniforms u{};
+  // The camera pass whose frame-wide uniforms the program holds now.
+  uint64_t frame_uniforms_pass = 0;
+};
 
 Color color_or(const Material& m, const char* name, const Color& fallback) {
   return m.has_color(name) ? m.get_color(name) : fallback;
@@ -75,7 +118,13 @@ Color main_color(const Material& m) {
 }  // namespace
 
 struct FrameRenderer::Gl {
-  ShaderProgram toon, toon_skinned, unlit, unlit_skinned, sky, water, fog_plane, colored;
+  Program toon, toon_skinned, unlit, unlit_skinned, sky, water, fog_plane, colored;
+  GlState state;
+  // Counts camera passes, so a program is given a pass's uniforms once.
+  uint64_t pass_serial = 0;
+  // The constant attribute values meshes without normals, uvs, colours or bone weights draw with
+  // (attribute values are undefined after a draw that read the attribute from an array).
+  bool constant_set[shaders::kBoneWeight + 1] = {};
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   size_t uploads = 0;
   uint64_t frames = 0;
@@ -100,8 +149,11 @@ struct FrameRenderer::Gl {
     if (colored_vao) glDeleteVertexArrays(1, &colored_vao);
   }
 
-  static void release(GpuMesh& g) {
-    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  void release(GpuMesh& g) {
+    if (g.vao) {
+      state.vertex_array_deleted(g.vao);
+      glDeleteVertexArrays(1, &g.vao);
+    }
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
     g.vao = g.vbo = g.ibo = 0;
@@ -110,7 +162,8 @@ struct FrameRenderer::Gl {
   GpuMesh& gpu_mesh(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& g = meshes[mesh.get()];
     // A mesh at the address of a freed one is a different mesh.
-    const bool same_owner = !g.owner.owner_before(mesh) && !mesh.owner_before(g.owner) && !g.owner.expired();
+    const bool same_owner =
+        !g.owner.owner_before(mesh) && !mesh.owner_before(g.owner) && !g.owner.expired();
     if (g.vao && same_owner && g.revision == mesh->revision()) return g;
     release(g);
     upload(*mesh, g);
@@ -146,7 +199,8 @@ struct FrameRenderer::Gl {
     }
     const size_t weight_at = data.size();
     if (g.skin)
-      for (const BoneWeight& w : m.bone_weights) data.insert(data.end(), {w.weight[0], w.weight[1], w.weight[2], w.weight[3]});
+      for (const BoneWeight& w : m.bone_weights)
+        data.insert(data.end(), {w.weight[0], w.weight[1], w.weight[2], w.weight[3]});
 
     std::vector<uint32_t> indices;
     g.submeshes.clear();
@@ -155,7 +209,7 @@ struct FrameRenderer::Gl {
       indices.insert(indices.end(), s.begin(), s.end());
     }
     glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
+    state.bind_vertex_array(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, bytes(data), data.data(), GL_STATIC_DRAW);
@@ -175,7 +229,6 @@ struct FrameRenderer::Gl {
       attrib(shaders::kBoneIndex, 4, bone_at);
       attrib(shaders::kBoneWeight, 4, weight_at);
     }
-    glBindVertexArray(0);
   }
 
   // Drops the buffers of meshes nobody holds any more.
@@ -190,7 +243,7 @@ struct FrameRenderer::Gl {
     }
   }
 
-  ShaderProgram& program_for(ShaderKind k, bool skinned) {
+  Program& program_for(ShaderKind k, bool skinned) {
     switch (k) {
       case ShaderKind::Unlit: return skinned ? unlit_skinned : unlit;
       case ShaderKind::Sky: return sky;
@@ -201,22 +254,41 @@ struct FrameRenderer::Gl {
     return skinned ? toon_skinned : toon;
   }
 
-  void set_frame_uniforms(ShaderProgram& p, const CameraPass& pass) {
-    set(p, "u_view_projection", pass.projection * pass.view);
-    set(p, "u_camera_position", pass.position);
-    set(p, "u_fog_color", fog_color);
-    set(p, "u_fog", fog);
-    set(p, "u_time", time);
-    glUniform1i(p.uniform("u_texture"), 0);
+  // Makes p the program in use with the pass's frame-wide uniforms.
+  void use(Program& p, const CameraPass& pass) {
+    state.use_program(p.shader.id());
+    if (p.frame_uniforms_pass == pass_serial) return;
+    p.frame_uniforms_pass = pass_serial;
+    set(p.u.view_projection, pass.projection * pass.view);
+    set(p.u.camera_position, pass.position);
+    set(p.u.fog_color, fog_color);
+    set(p.u.fog, fog);
+    set(p.u.time, time);
   }
 
-  void draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass, TextureCache& textures,
-                      RenderStats& stats, bool transparent, bool sky);
+  // Before a draw: the constant values of the attributes the mesh has no array for. After it, the
+  // ones it had arrays for are unknown.
+  void set_constant_attributes(bool normals, bool uvs, bool colors, bool skin) {
+    if (!normals && !constant_set[shaders::kNormal])
+      glVertexAttrib3f(shaders::kNormal, 0.0f, 1.0f, 0.0f);
+    if (!uvs && !constant_set[shaders::kUv]) glVertexAttrib2f(shaders::kUv, 0.0f, 0.0f);
+    if (!colors && !constant_set[shaders::kColor])
+      glVertexAttrib4f(shaders::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!skin && !constant_set[shaders::kBoneWeight])
+      glVertexAttrib4f(shaders::kBoneWeight, 0.0f, 0.0f, 0.0f, 0.0f);
+    constant_set[shaders::kNormal] = !normals;
+    constant_set[shaders::kUv] = !uvs;
+    constant_set[shaders::kColor] = !colors;
+    constant_set[shaders::kBoneWeight] = !skin;
+  }
+
+  void draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass,
+                      TextureCache& textures, RenderStats& stats, bool transparent, bool sky_pass);
 
   // Where the mesh stands in the world.
   static vec4 d_origin(const MeshDraw& d) { return d.model[3]; }
 
-  void set_material(ShaderProgram& p, const MeshDraw& d, TextureCache& textures) {
+  void set_material(const Uniforms& u, const MeshDraw& d, TextureCache& textures) {
     const Material& m = *d.material;
     switch (d.kind) {
       case ShaderKind::Toon: {
@@ -225,14 +297,18 @@ struct FrameRenderer::Gl {
         const bool has_main = m.has_color("_ColorMain") || m.has_color("_Color");
         const bool has_mid = m.has_color("_MidColor");
         const Color mid_given = m.get_color("_MidColor");
-        const Color main = has_main  ? main_color(m)
-                           : has_mid ? Color(std::min(1.0f, mid_given.r * 1.2f + 0.08f), std::min(1.0f, mid_given.g * 1.2f + 0.08f),
-                                             std::min(1.0f, mid_given.b * 1.2f + 0.08f), mid_given.a)
-                                     : Color::white();
-        const Color mid = has_mid ? mid_given : Color(main.r * 0.72f, main.g * 0.72f, main.b * 0.8f, 1.0f);
-        set(p, "u_color_main", main);
-        set(p, "u_mid_color", mid);
-        set(p, "u_highlight_color", m.has_color("_SpecColor") ? m.get_color("_SpecColor") : Color::clear());
+        const Color main = has_main ? main_color(m)
+                           : has_mid
+                               ? Color(std::min(1.0f, mid_given.r * 1.2f + 0.08f),
+                                       std::min(1.0f, mid_given.g * 1.2f + 0.08f),
+                                       std::min(1.0f, mid_given.b * 1.2f + 0.08f), mid_given.a)
+                               : Color::white();
+        const Color mid =
+            has_mid ? mid_given : Color(main.r * 0.72f, main.g * 0.72f, main.b * 0.8f, 1.0f);
+        set(u.color_main, main);
+        set(u.mid_color, mid);
+        set(u.highlight_color,
+            m.has_color("_SpecColor") ? m.get_color("_SpecColor") : Color::clear());
         // "_LightPosVector" with w = 1 is a light point the game moves around the player (the light
         // comes from it towards the mesh); with w = 0 it is a direction.
         vec3 towards = light_towards;
@@ -241,34 +317,35 @@ struct FrameRenderer::Gl {
           const vec3 to_light = v.w > 0.5f ? vec3(v) - vec3(d_origin(d)) : vec3(v);
           if (glm::length(to_light) > 1e-6f) towards = glm::normalize(to_light);
         }
-        set(p, "u_light_direction", towards);
-        set(p, "u_light_color", light_color);
-        set(p, "u_ambient", ambient);
+        set(u.light_direction, towards);
+        set(u.light_color, light_color);
+        set(u.ambient, ambient);
         const vec3 normal = vec3(m.get_vector("_PlaneNormal"));
         const bool clip = m.has_vector("_PlaneNormal") && glm::length(normal) > 1e-6f;
-        set(p, "u_plane_position", vec4(vec3(m.get_vector("_PlanePosition")), clip ? 1.0f : 0.0f));
-        set(p, "u_plane_normal", clip ? glm::normalize(normal) : vec3(0.0f, 1.0f, 0.0f));
-        set(p, "u_cut_color", color_or(m, "_CutColor", Color(0.9f, 0.2f, 0.25f, 1.0f)));
+        set(u.plane_position, vec4(vec3(m.get_vector("_PlanePosition")), clip ? 1.0f : 0.0f));
+        set(u.plane_normal, clip ? glm::normalize(normal) : vec3(0.0f, 1.0f, 0.0f));
+        set(u.cut_color, color_or(m, "_CutColor", Color(0.9f, 0.2f, 0.25f, 1.0f)));
         break;
       }
-      case ShaderKind::Unlit: set(p, "u_color_main", main_color(m)); break;
+      case ShaderKind::Unlit: set(u.color_main, main_color(m)); break;
       case ShaderKind::Sky:
-        set(p, "u_bg1", color_or(m, "_BgColor1", Color(0.55f, 0.75f, 0.95f)));
-        set(p, "u_bg2", color_or(m, "_BgColor2", Color(0.75f, 0.88f, 1.0f)));
-        set(p, "u_bg3", color_or(m, "_BgColor3", Color(0.35f, 0.6f, 0.95f)));
+        set(u.bg1, color_or(m, "_BgColor1", Color(0.55f, 0.75f, 0.95f)));
+        set(u.bg2, color_or(m, "_BgColor2", Color(0.75f, 0.88f, 1.0f)));
+        set(u.bg3, color_or(m, "_BgColor3", Color(0.35f, 0.6f, 0.95f)));
         break;
       case ShaderKind::Water:
-        set(p, "u_shallow", color_or(m, "_DepthGradientShallow", Color(0.33f, 0.85f, 0.9f)));
-        set(p, "u_deep", color_or(m, "_DepthGradientDeep", Color(0.09f, 0.4f, 0.75f)));
-        set(p, "u_foam", color_or(m, "_FoamColor", Color(1.0f, 1.0f, 1.0f, 0.8f)));
+        set(u.shallow, color_or(m, "_DepthGradientShallow", Color(0.33f, 0.85f, 0.9f)));
+        set(u.deep, color_or(m, "_DepthGradientDeep", Color(0.09f, 0.4f, 0.75f)));
+        set(u.foam, color_or(m, "_FoamColor", Color(1.0f, 1.0f, 1.0f, 0.8f)));
         break;
       case ShaderKind::FogPlane:
-        set(p, "u_color_main", main_color(m));
-        set(p, "u_transparency", m.has_float("_Transparency") ? m.get_float("_Transparency") : 0.5f);
+        set(u.color_main, main_color(m));
+        set(u.transparency, m.has_float("_Transparency") ? m.get_float("_Transparency") : 0.5f);
         break;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures.get(m.get_texture("_Texture")));
+    const auto texture = m.textures().find(std::string_view("_Texture"));
+    state.bind_texture(
+        textures.get(texture == m.textures().end() ? std::string_view() : texture->second));
   }
 };
 
@@ -280,9 +357,10 @@ size_t FrameRenderer::mesh_uploads() const { return gl_ ? gl_->uploads : 0; }
 
 bool FrameRenderer::init(std::string* error) {
   auto gl = std::make_unique<Gl>();
-  const std::vector<std::string> attributes = {"a_position", "a_normal", "a_uv", "a_color", "a_bone_index", "a_bone_weight"};
+  const std::vector<std::string> attributes = {"a_position", "a_normal",     "a_uv",
+                                               "a_color",    "a_bone_index", "a_bone_weight"};
   struct Build {
-    ShaderProgram* program;
+    Program* program;
     const char* vertex;
     const char* fragment;
     std::vector<std::string> defines;
@@ -290,9 +368,17 @@ bool FrameRenderer::init(std::string* error) {
   };
   const Build builds[] = {
       {&gl->toon, shaders::mesh_vertex, shaders::toon_fragment, {}, "toon"},
-      {&gl->toon_skinned, shaders::mesh_vertex, shaders::toon_fragment, {"SKINNED"}, "toon (skinned)"},
+      {&gl->toon_skinned,
+       shaders::mesh_vertex,
+       shaders::toon_fragment,
+       {"SKINNED"},
+       "toon (skinned)"},
       {&gl->unlit, shaders::mesh_vertex, shaders::unlit_fragment, {}, "unlit"},
-      {&gl->unlit_skinned, shaders::mesh_vertex, shaders::unlit_fragment, {"SKINNED"}, "unlit (skinned)"},
+      {&gl->unlit_skinned,
+       shaders::mesh_vertex,
+       shaders::unlit_fragment,
+       {"SKINNED"},
+       "unlit (skinned)"},
       {&gl->sky, shaders::mesh_vertex, shaders::sky_fragment, {}, "sky"},
       {&gl->water, shaders::mesh_vertex, shaders::water_fragment, {}, "water"},
       {&gl->fog_plane, shaders::mesh_vertex, shaders::fog_plane_fragment, {}, "fog plane"},
@@ -300,11 +386,16 @@ bool FrameRenderer::init(std::string* error) {
   };
   for (const Build& b : builds) {
     std::string why;
-    if (!b.program->build(b.vertex, b.fragment, b.defines, attributes, &why)) {
+    if (!b.program->shader.build(b.vertex, b.fragment, b.defines, attributes, &why)) {
       if (error) *error = std::string(b.what) + " program: " + why;
       return false;
     }
+    b.program->u.look_up(b.program->shader);
+    // Every program samples unit 0.
+    glUseProgram(b.program->shader.id());
+    glUniform1i(b.program->u.texture, 0);
   }
+  glUseProgram(0);
   glGenVertexArrays(1, &gl->colored_vao);
   glGenBuffers(1, &gl->colored_vbo);
   glBindVertexArray(gl->colored_vao);
@@ -314,7 +405,8 @@ bool FrameRenderer::init(std::string* error) {
   glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(ColoredVertex, position)));
   glEnableVertexAttribArray(shaders::kUv);
-  glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ColoredVertex, uv)));
+  glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ColoredVertex, uv)));
   glEnableVertexAttribArray(shaders::kColor);
   glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(ColoredVertex, color)));
@@ -336,35 +428,43 @@ void FrameRenderer::render(World& world, FrameTarget t) {
   build_draw_lists(world, t, list_);
 
   const Light* light = find_main_light(world);
-  gl.light_towards = light ? -glm::normalize(light->direction()) : glm::normalize(vec3(0.35f, 0.8f, -0.5f));
-  gl.light_color = light ? vec3(light->color.r, light->color.g, light->color.b) * light->intensity : vec3(1.0f);
+  gl.light_towards =
+      light ? -glm::normalize(light->direction()) : glm::normalize(vec3(0.35f, 0.8f, -0.5f));
+  gl.light_color =
+      light ? vec3(light->color.r, light->color.g, light->color.b) * light->intensity : vec3(1.0f);
   const RenderSettings defaults;
   const RenderSettings* settings = find_render_settings(world);
   if (!settings) settings = &defaults;
-  gl.ambient = vec3(settings->ambient_color.r, settings->ambient_color.g, settings->ambient_color.b);
+  gl.ambient =
+      vec3(settings->ambient_color.r, settings->ambient_color.g, settings->ambient_color.b);
   gl.fog_color = settings->fog_color;
   gl.fog = vec3(settings->fog ? 1.0f : 0.0f, settings->fog_start, settings->fog_end);
   gl.time = static_cast<float>(world.time().time());
 
+  // Whatever ran since the last frame (the UI, other rooms' passes) may have changed any of it.
+  GlState& state = gl.state;
+  state.forget();
+  std::fill(std::begin(gl.constant_set), std::end(gl.constant_set), false);
   glFrontFace(GL_CW);
-  glDisable(GL_SCISSOR_TEST);
+  glDepthFunc(GL_LEQUAL);
+  state.scissor_test(false);
   glViewport(0, 0, t.width, t.height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glDepthMask(GL_TRUE);
+  state.depth_write(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   for (CameraPass& pass : list_.passes) {
     if (pass.width <= 0 || pass.height <= 0) continue;
     ++stats_.cameras;
+    ++gl.pass_serial;
     glViewport(pass.x, pass.y, pass.width, pass.height);
     glScissor(pass.x, pass.y, pass.width, pass.height);
-    glEnable(GL_SCISSOR_TEST);
+    state.scissor_test(true);
     const Color bg = pass.camera->background;
     glClearColor(bg.r, bg.g, bg.b, bg.a);
-    glDepthMask(GL_TRUE);
+    state.depth_write(true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    state.depth_test(true);
 
     gl.draw_mesh_pass(pass.sky, pass, textures_, stats_, false, true);
     gl.draw_mesh_pass(pass.opaque, pass, textures_, stats_, false, false);
@@ -377,9 +477,12 @@ void FrameRenderer::render(World& world, FrameTarget t) {
     const vec3 cam_right = vec3(view_inverse[0]), cam_up = vec3(view_inverse[1]);
     auto quad = [&gl](const vec3& c, const vec3& ax, const vec3& ay, const Color& col) {
       const vec3 p00 = c - ax - ay, p10 = c + ax - ay, p11 = c + ax + ay, p01 = c - ax + ay;
-      gl.colored_vertices.insert(gl.colored_vertices.end(),
-                                 {{p00, {0, 0}, col}, {p10, {1, 0}, col}, {p11, {1, 1}, col},
-                                  {p00, {0, 0}, col}, {p11, {1, 1}, col}, {p01, {0, 1}, col}});
+      gl.colored_vertices.insert(gl.colored_vertices.end(), {{p00, {0, 0}, col},
+                                                             {p10, {1, 0}, col},
+                                                             {p11, {1, 1}, col},
+                                                             {p00, {0, 0}, col},
+                                                             {p11, {1, 1}, col},
+                                                             {p01, {0, 1}, col}});
     };
     auto batch = [&gl](unsigned texture, bool decal) {
       const auto at = static_cast<GLint>(gl.colored_vertices.size());
@@ -398,8 +501,8 @@ void FrameRenderer::render(World& world, FrameTarget t) {
       const Object* o = d->object();
       batch(textures_.get(d->texture), true);
       const vec3 fwd = o->forward();
-      quad(o->position() + fwd * (distance - 0.01f), o->right() * (d->size.x * 0.5f), o->up() * (d->size.y * 0.5f),
-           d->color.with_alpha(d->color.a * clamp01(d->fade)));
+      quad(o->position() + fwd * (distance - 0.01f), o->right() * (d->size.x * 0.5f),
+           o->up() * (d->size.y * 0.5f), d->color.with_alpha(d->color.a * clamp01(d->fade)));
       close_batch();
     }
     for (SpriteRenderer* s : pass.sprites) {
@@ -415,7 +518,8 @@ void FrameRenderer::render(World& world, FrameTarget t) {
     for (LineRenderer* l : pass.lines) {
       const std::vector<vec3> pts = l->world_positions();
       std::vector<float> along(pts.size(), 0.0f);
-      for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::length(pts[i] - pts[i - 1]);
+      for (size_t i = 1; i < pts.size(); ++i)
+        along[i] = along[i - 1] + glm::length(pts[i] - pts[i - 1]);
       const float total = along.back() > 0.0f ? along.back() : 1.0f;
       std::vector<vec3> side(pts.size());
       for (size_t i = 0; i < pts.size(); ++i) {
@@ -430,7 +534,8 @@ void FrameRenderer::render(World& world, FrameTarget t) {
         const Color c0 = l->color_gradient.evaluate(along[i] / total);
         const Color c1 = l->color_gradient.evaluate(along[i + 1] / total);
         const ColoredVertex a{pts[i] - side[i], {0, 0}, c0}, b{pts[i] + side[i], {0, 1}, c0};
-        const ColoredVertex c{pts[i + 1] + side[i + 1], {1, 1}, c1}, e{pts[i + 1] - side[i + 1], {1, 0}, c1};
+        const ColoredVertex c{pts[i + 1] + side[i + 1], {1, 1}, c1},
+            e{pts[i + 1] - side[i + 1], {1, 0}, c1};
         gl.colored_vertices.insert(gl.colored_vertices.end(), {a, b, c, a, c, e});
       }
       close_batch();
@@ -444,118 +549,117 @@ void FrameRenderer::render(World& world, FrameTarget t) {
     }
 
     if (!gl.colored_vertices.empty()) {
-      ShaderProgram& p = gl.colored;
-      glUseProgram(p.id());
-      gl.set_frame_uniforms(p, pass);
-      glBindVertexArray(gl.colored_vao);
+      gl.use(gl.colored, pass);
+      state.bind_vertex_array(gl.colored_vao);
       glBindBuffer(GL_ARRAY_BUFFER, gl.colored_vbo);
-      glBufferData(GL_ARRAY_BUFFER, bytes(gl.colored_vertices), gl.colored_vertices.data(), GL_STREAM_DRAW);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glActiveTexture(GL_TEXTURE0);
+      glBufferData(GL_ARRAY_BUFFER, bytes(gl.colored_vertices), gl.colored_vertices.data(),
+                   GL_STREAM_DRAW);
+      state.cull(false);
+      state.blend(true);
+      state.depth_write(false);
+      gl.set_constant_attributes(false, true, true, false);
+      bool offset = false;
       for (const ColoredBatch& b : gl.colored_batches) {
         if (b.count <= 0) continue;
-        if (b.decal) {
-          glEnable(GL_POLYGON_OFFSET_FILL);
-          glPolygonOffset(-1.0f, -4.0f);
+        if (b.decal != offset) {
+          if (b.decal) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+          } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+          }
+          offset = b.decal;
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        state.bind_texture(b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
-        if (b.decal) glDisable(GL_POLYGON_OFFSET_FILL);
         ++stats_.draw_calls;
         stats_.triangles += b.count / 3;
       }
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-      glBindVertexArray(0);
+      if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    glDisable(GL_SCISSOR_TEST);
   }
 
+  // Other rooms' passes and the UI start from plain state: no depth, culling, blending or
+  // scissor, depth writes on, no vertex array.
   glViewport(0, 0, t.width, t.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  state.scissor_test(false);
+  state.depth_test(false);
+  state.cull(false);
+  state.blend(false);
+  state.depth_write(true);
+  state.bind_vertex_array(0);
   for (auto& pass : overlay_passes) pass(world, t);
-  if (ui_) ui_->draw(world, t);
+  if (ui_) {
+    const UiDrawStats ui = ui_->draw(world, t);
+    stats_.ui_draw_calls = ui.draw_calls;
+    stats_.draw_calls += ui.draw_calls;
+    stats_.triangles += ui.triangles;
+  }
   if (++gl.frames % 120 == 0) gl.collect_garbage();
 }
 
 void FrameRenderer::Gl::draw_mesh_pass(const std::vector<MeshDraw>& draws, const CameraPass& pass,
-                                  TextureCache& textures, RenderStats& stats, bool transparent, bool sky) {
+                                       TextureCache& textures, RenderStats& stats, bool transparent,
+                                       bool sky_pass) {
   Gl& gl = *this;
   if (draws.empty()) return;
-  if (transparent || sky) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  ShaderProgram* current = nullptr;
+  const bool blended = transparent || sky_pass;
+  state.blend(blended);
+  state.depth_write(!blended);
+  Program* current = nullptr;
   const Material* current_material = nullptr;
+  bool material_two_sided = false;
   for (const MeshDraw& d : draws) {
-    std::shared_ptr<Mesh> mesh = d.mesh;
+    const std::shared_ptr<Mesh>* mesh = &d.mesh;
     mat4 model = d.model;
-    bool skinned = d.skinned && d.kind != ShaderKind::Sky && !mesh->bind_poses.empty() && !mesh->bone_weights.empty();
-    if (skinned && mesh->bind_poses.size() > static_cast<size_t>(shaders::kMaxBones)) {
+    bool skinned = d.skinned && d.kind != ShaderKind::Sky && !(*mesh)->bind_poses.empty() &&
+                   !(*mesh)->bone_weights.empty();
+    if (skinned && (*mesh)->bind_poses.size() > static_cast<size_t>(shaders::kMaxBones)) {
       // Too many bones for the uniform array: skin on the CPU and draw the bake at the renderer's
       // position and rotation (the bake keeps the scale).
       std::shared_ptr<Mesh>& bake = gl.bakes[d.skinned];
       if (!bake) bake = std::make_shared<Mesh>("skinned bake");
       d.skinned->bake_mesh(*bake);
       bake->mark_changed();
-      mesh = bake;
+      mesh = &bake;
       const Object* o = d.skinned->object();
       model = glm::translate(mat4(1.0f), o->position()) * glm::mat4_cast(o->rotation());
       skinned = false;
     }
-    ShaderProgram& p = gl.program_for(d.kind, skinned);
+    Program& p = gl.program_for(d.kind, skinned);
     if (&p != current) {
-      glUseProgram(p.id());
-      gl.set_frame_uniforms(p, pass);
+      gl.use(p, pass);
       current = &p;
       current_material = nullptr;
     }
     if (d.material != current_material) {
-      gl.set_material(p, d, textures);
+      gl.set_material(p.u, d, textures);
       current_material = d.material;
+      const Material& m = *d.material;
+      const bool clip = d.kind == ShaderKind::Toon && m.has_vector("_PlaneNormal") &&
+                        glm::length(vec3(m.get_vector("_PlaneNormal"))) > 1e-6f;
+      material_two_sided = clip || d.kind == ShaderKind::FogPlane ||
+                           (m.has_float("_Cull") && m.get_float("_Cull") == 0.0f);
     }
-    set(p, "u_model", model);
+    set(p.u.model, model);
     const mat3 normal_matrix = glm::transpose(glm::inverse(mat3(model)));
-    glUniformMatrix3fv(p.uniform("u_normal_matrix"), 1, GL_FALSE, &normal_matrix[0][0]);
+    glUniformMatrix3fv(p.u.normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
     if (skinned) {
       d.skinned->skin_matrices(gl.bones);
-      gl.bones.resize(mesh->bind_poses.size(), mat4(1.0f));
-      glUniformMatrix4fv(p.uniform("u_bones"), static_cast<GLsizei>(gl.bones.size()), GL_FALSE, &gl.bones[0][0][0]);
+      gl.bones.resize((*mesh)->bind_poses.size(), mat4(1.0f));
+      glUniformMatrix4fv(p.u.bones, static_cast<GLsizei>(gl.bones.size()), GL_FALSE,
+                         &gl.bones[0][0][0]);
     }
-    const bool clip = d.kind == ShaderKind::Toon && d.material->has_vector("_PlaneNormal") &&
-                      glm::length(vec3(d.material->get_vector("_PlaneNormal"))) > 1e-6f;
-    const bool two_sided = clip || sky || d.kind == ShaderKind::FogPlane ||
-                           (d.material->has_float("_Cull") && d.material->get_float("_Cull") == 0.0f);
-    if (two_sided) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    }
-    GpuMesh& g = gl.gpu_mesh(mesh);
+    state.cull(!(material_two_sided || sky_pass));
+    GpuMesh& g = gl.gpu_mesh(*mesh);
     if (d.submesh >= g.submeshes.size()) continue;
-    glBindVertexArray(g.vao);
-    if (!g.normals) glVertexAttrib3f(shaders::kNormal, 0.0f, 1.0f, 0.0f);
-    if (!g.uvs) glVertexAttrib2f(shaders::kUv, 0.0f, 0.0f);
-    if (!g.colors) glVertexAttrib4f(shaders::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
-    if (!g.skin) glVertexAttrib4f(shaders::kBoneWeight, 0.0f, 0.0f, 0.0f, 0.0f);
+    state.bind_vertex_array(g.vao);
+    gl.set_constant_attributes(g.normals, g.uvs, g.colors, g.skin);
     const auto& [offset, count] = g.submeshes[d.submesh];
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
     ++stats.draw_calls;
     stats.triangles += count / 3;
   }
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 }  // namespace eng

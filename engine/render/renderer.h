@@ -25,9 +25,12 @@ class World;
 class UiRenderer;
 
 struct RenderStats {
+  // Every draw call and triangle of the frame, the UI's included.
   int draw_calls = 0;
   int triangles = 0;
   int cameras = 0;
+  // The UI's share of draw_calls.
+  int ui_draw_calls = 0;
 };
 
 class FrameRenderer {

@@ -32,7 +32,9 @@ GLuint compile(GLenum stage, const std::string& source, std::string* error) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + info_log(s, false);
+    if (error)
+      *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+               " shader: " + info_log(s, false);
     glDeleteShader(s);
     return 0;
   }

@@ -21,10 +21,11 @@ class ShaderProgram {
   // "#define NAME 1" per define are put in front. Attributes are bound to the locations of
   // attribute_names in order. On failure *error names the stage and carries the driver's log.
   bool build(std::string_view vertex_source, std::string_view fragment_source,
-             const std::vector<std::string>& defines, const std::vector<std::string>& attribute_names,
-             std::string* error);
+             const std::vector<std::string>& defines,
+             const std::vector<std::string>& attribute_names, std::string* error);
   unsigned id() const { return id_; }
-  // -1 when the program has no active uniform of that name (drivers drop unused ones).
+  // -1 when the program has no active uniform of that name (drivers drop unused ones). A lookup
+  // by name: the renderers take each location once after building, never per draw.
   int uniform(const std::string& name);
 
  private:

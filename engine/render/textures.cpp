@@ -15,6 +15,9 @@ TextureCache::~TextureCache() {
 }
 
 unsigned TextureCache::upload(int w, int h, const uint8_t* rgba) {
+  // Textures load on first use, in the middle of drawing: the texture bound before stays bound.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -31,6 +34,7 @@ unsigned TextureCache::upload(int w, int h, const uint8_t* rgba) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   return id;
 }
 
@@ -65,7 +69,8 @@ unsigned TextureCache::get(std::string_view name) {
   if (it != textures_.end()) return it->second;
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
-  const std::string path = (root_.empty() ? std::string() : root_ + "/") + "textures/" + std::string(name) + ".png";
+  const std::string path =
+      (root_.empty() ? std::string() : root_ + "/") + "textures/" + std::string(name) + ".png";
   unsigned id = white_;
   if (read_png(path, &w, &h, rgba)) id = upload(w, h, rgba.data());
   // Unknown names are remembered as white so the file is looked for once.

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/control.h"
@@ -27,10 +28,29 @@ size_t UiDrawList::quad_count() const {
 
 namespace {
 
-void collect_canvases(Object* o, std::vector<Canvas*>& out) {
-  if (!o->active_in_hierarchy()) return;
-  if (Canvas* c = o->get<Canvas>(); c && c->enabled()) out.push_back(c);
-  for (Object* child : o->children()) collect_canvases(child, out);
+// Every enabled canvas (the first on its object) on an active object, in hierarchy order: depth
+// first from the roots in their order, parents before children, siblings in order.
+std::vector<Canvas*> canvases_in_hierarchy_order(const World& world) {
+  std::vector<Canvas*> canvases = world.find_objects_of_type<Canvas>();
+  std::erase_if(canvases,
+                [](Canvas* c) { return !c->enabled() || c->object()->get<Canvas>() != c; });
+  if (canvases.size() < 2) return canvases;
+  // Where each sits: its root's place (roots keep their creation order, so the object id orders
+  // them), then the sibling index at every level down to the canvas's object.
+  std::vector<std::pair<std::vector<uint64_t>, Canvas*>> placed;
+  placed.reserve(canvases.size());
+  for (Canvas* c : canvases) {
+    std::vector<uint64_t> path;
+    const Object* o = c->object();
+    for (; o->parent(); o = o->parent()) path.push_back(static_cast<uint64_t>(o->sibling_index()));
+    path.push_back(o->id());
+    std::reverse(path.begin(), path.end());
+    placed.emplace_back(std::move(path), c);
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < placed.size(); ++i) canvases[i] = placed[i].second;
+  return canvases;
 }
 
 UiClip intersect(const UiClip& a, const Rect& r) {
@@ -56,7 +76,9 @@ WorldView world_view(World& world, FrameTarget target) {
   const vec4 vp = cam->viewport;
   const float x0 = clamp01(vp.x), y0 = clamp01(vp.y);
   const float x1 = clamp01(vp.x + vp.z), y1 = clamp01(vp.y + vp.w);
-  const auto px = [](float f, int size) { return static_cast<int>(std::lround(f * static_cast<float>(size))); };
+  const auto px = [](float f, int size) {
+    return static_cast<int>(std::lround(f * static_cast<float>(size)));
+  };
   wv.viewport.x = px(x0, target.width);
   wv.viewport.y = px(y0, target.height);
   wv.viewport.width = px(x1, target.width) - wv.viewport.x;
@@ -64,9 +86,10 @@ WorldView world_view(World& world, FrameTarget target) {
   if (wv.viewport.width <= 0 || wv.viewport.height <= 0) return wv;
   wv.camera = cam;
   wv.view = camera_view_matrix(*cam->object());
-  wv.projection = camera_projection(cam->field_of_view,
-                                    static_cast<float>(wv.viewport.width) / static_cast<float>(wv.viewport.height),
-                                    cam->near_clip, cam->far_clip);
+  wv.projection = camera_projection(
+      cam->field_of_view,
+      static_cast<float>(wv.viewport.width) / static_cast<float>(wv.viewport.height),
+      cam->near_clip, cam->far_clip);
   return wv;
 }
 
@@ -99,18 +122,20 @@ bool place_world_canvas(const WorldView& wv, const Object& o, WorldPlacement* ou
 
 class Builder {
  public:
-  Builder(World& world, FrameTarget target, FontLibrary& fonts) : world_(world), target_(target), fonts_(fonts) {
+  Builder(World& world, FrameTarget target, FontLibrary& fonts)
+      : world_(world), target_(target), fonts_(fonts) {
     full_ = {0, 0, target.width, target.height};
     const float sw = static_cast<float>(std::max(1, world.input().screen_width()));
     const float sh = static_cast<float>(std::max(1, world.input().screen_height()));
-    screen_to_target_ = {static_cast<float>(target.width) / sw, static_cast<float>(target.height) / sh};
+    screen_to_target_ = {static_cast<float>(target.width) / sw,
+                         static_cast<float>(target.height) / sh};
   }
 
   UiDrawList build() {
-    std::vector<Canvas*> canvases;
-    for (Object* root : world_.roots()) collect_canvases(root, canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+    std::vector<Canvas*> canvases = canvases_in_hierarchy_order(world_);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+      return a->sort_order < b->sort_order;
+    });
     draw_world_canvases(canvases);
     to_px_ = {vec2(0.0f), screen_to_target_};
     for (Canvas* c : canvases)
@@ -141,7 +166,8 @@ class Builder {
       if (place_world_canvas(wv, *c->object(), &at)) placed.push_back({c, at});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-      if (a.canvas->sort_order != b.canvas->sort_order) return a.canvas->sort_order < b.canvas->sort_order;
+      if (a.canvas->sort_order != b.canvas->sort_order)
+        return a.canvas->sort_order < b.canvas->sort_order;
       return a.at.depth > b.at.depth;
     });
     const UiClip& view_clip = wv.viewport;  // inside the target: the viewport fractions are clamped
@@ -225,7 +251,8 @@ class Builder {
     if (size_px < 1.0f) return;
     const TextLayout layout =
         fonts_.layout(text.font, text.text, size_px, to_target(rt.screen_rect()), text.alignment);
-    for (const GlyphQuad& g : layout.quads) push(UiBatch::Kind::Text, {}, clip, {g.rect, g.uv_min, g.uv_max, color});
+    for (const GlyphQuad& g : layout.quads)
+      push(UiBatch::Kind::Text, {}, clip, {g.rect, g.uv_min, g.uv_max, color});
   }
 
   void push(UiBatch::Kind kind, const std::string& sprite, const UiClip& clip, const UiQuad& q) {
@@ -295,6 +322,8 @@ UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fon
 
 struct UiRenderer::Gl {
   ShaderProgram program;
+  int u_target = -1, u_uv_scale = -1, u_mode = -1, u_texture = -1;
+  GlState state;
   unsigned vao = 0, vbo = 0, atlas = 0;
   int atlas_w = 0, atlas_h = 0;
   uint64_t atlas_version = 0;
@@ -309,10 +338,11 @@ struct UiRenderer::Gl {
   void upload_atlas(const GlyphAtlas& a) {
     if (atlas && atlas_version == a.version) return;
     if (!atlas) glGenTextures(1, &atlas);
-    glBindTexture(GL_TEXTURE_2D, atlas);
+    state.bind_texture(atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (a.width != atlas_w || a.height != atlas_h) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width, a.height, 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width, a.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   a.pixels.data());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -320,7 +350,8 @@ struct UiRenderer::Gl {
       atlas_w = a.width;
       atlas_h = a.height;
     } else {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, a.width, a.height, GL_RED, GL_UNSIGNED_BYTE, a.pixels.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, a.width, a.height, GL_RED, GL_UNSIGNED_BYTE,
+                      a.pixels.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     atlas_version = a.version;
@@ -333,7 +364,13 @@ UiRenderer::~UiRenderer() = default;
 bool UiRenderer::init(std::string* error) {
   if (!fonts_.load_system_fonts(error)) return false;
   auto gl = std::make_unique<Gl>();
-  if (!gl->program.build(kVertexSource, kFragmentSource, {}, {"a_position", "a_uv", "a_color"}, error)) return false;
+  if (!gl->program.build(kVertexSource, kFragmentSource, {}, {"a_position", "a_uv", "a_color"},
+                         error))
+    return false;
+  gl->u_target = gl->program.uniform("u_target");
+  gl->u_uv_scale = gl->program.uniform("u_uv_scale");
+  gl->u_mode = gl->program.uniform("u_mode");
+  gl->u_texture = gl->program.uniform("u_texture");
   glGenVertexArrays(1, &gl->vao);
   glGenBuffers(1, &gl->vbo);
   glBindVertexArray(gl->vao);
@@ -342,71 +379,95 @@ bool UiRenderer::init(std::string* error) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(4 * sizeof(float)));
   glBindVertexArray(0);
   gl_ = std::move(gl);
   return true;
 }
 
-void UiRenderer::draw(World& world, FrameTarget target) {
-  if (!gl_ || target.width <= 0 || target.height <= 0) return;
+UiDrawStats UiRenderer::draw(World& world, FrameTarget target) {
+  UiDrawStats stats;
+  if (!gl_ || target.width <= 0 || target.height <= 0) return stats;
   const UiDrawList list = build_ui_draw_list(world, target, fonts_);
-  if (list.batches.empty()) return;
+  if (list.batches.empty()) return stats;
   Gl& gl = *gl_;
 
-  glViewport(0, 0, target.width, target.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_SCISSOR_TEST);
-  glUseProgram(gl.program.id());
-  glUniform2f(gl.program.uniform("u_target"), static_cast<float>(target.width), static_cast<float>(target.height));
-  glUniform1i(gl.program.uniform("u_texture"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(gl.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
-  const int mode = gl.program.uniform("u_mode");
-  const int uv_scale = gl.program.uniform("u_uv_scale");
+  // Every batch's quads in one buffer, drawn a range per batch.
+  gl.vertices.clear();
+  gl.vertices.reserve(list.quad_count() * 6 * 8);
+  for (const UiBatch& b : list.batches)
+    for (const UiQuad& q : b.quads) {
+      const float corners[6][4] = {
+          {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y},
+          {q.rect.max.x, q.rect.min.y, q.uv_max.x, q.uv_min.y},
+          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y},
+          {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y},
+          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y},
+          {q.rect.min.x, q.rect.max.y, q.uv_min.x, q.uv_max.y},
+      };
+      for (const auto& c : corners)
+        gl.vertices.insert(gl.vertices.end(),
+                           {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
+    }
 
+  // Whatever ran before (the cameras, other rooms' passes) may have changed any of it.
+  GlState& state = gl.state;
+  state.forget();
+  glViewport(0, 0, target.width, target.height);
+  state.depth_test(false);
+  state.cull(false);
+  state.depth_write(false);
+  state.blend(true);
+  state.scissor_test(true);
+  state.use_program(gl.program.id());
+  glUniform2f(gl.u_target, static_cast<float>(target.width), static_cast<float>(target.height));
+  glUniform1i(gl.u_texture, 0);
+  state.bind_vertex_array(gl.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.vertices.size() * sizeof(float)),
+               gl.vertices.data(), GL_STREAM_DRAW);
+
+  int mode = -1;
+  vec2 uv_scale(-1.0f);
+  UiClip clip{-1, -1, -1, -1};
+  GLint first = 0;
   for (const UiBatch& b : list.batches) {
     int batch_mode = 0;
     if (b.kind == UiBatch::Kind::Text) {
       gl.upload_atlas(fonts_.atlas());
-      glBindTexture(GL_TEXTURE_2D, gl.atlas);
-      glUniform2f(uv_scale, 1.0f / static_cast<float>(gl.atlas_w), 1.0f / static_cast<float>(gl.atlas_h));
+      state.bind_texture(gl.atlas);
+      const vec2 scale(1.0f / static_cast<float>(gl.atlas_w),
+                       1.0f / static_cast<float>(gl.atlas_h));
+      if (scale != uv_scale) glUniform2f(gl.u_uv_scale, scale.x, scale.y);
+      uv_scale = scale;
       batch_mode = 2;
     } else if (b.kind == UiBatch::Kind::Sprite) {
       if (const unsigned tex = sprite_texture ? sprite_texture(b.sprite) : 0u) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform2f(uv_scale, 1.0f, 1.0f);
+        state.bind_texture(tex);
+        if (uv_scale != vec2(1.0f)) glUniform2f(gl.u_uv_scale, 1.0f, 1.0f);
+        uv_scale = vec2(1.0f);
         batch_mode = 1;
       }
     }
-    glUniform1i(mode, batch_mode);
-    glScissor(b.clip.x, b.clip.y, b.clip.width, b.clip.height);
-
-    gl.vertices.clear();
-    for (const UiQuad& q : b.quads) {
-      const float corners[6][4] = {
-          {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y}, {q.rect.max.x, q.rect.min.y, q.uv_max.x, q.uv_min.y},
-          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y}, {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y},
-          {q.rect.max.x, q.rect.max.y, q.uv_max.x, q.uv_max.y}, {q.rect.min.x, q.rect.max.y, q.uv_min.x, q.uv_max.y},
-      };
-      for (const auto& c : corners)
-        gl.vertices.insert(gl.vertices.end(), {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.vertices.size() * sizeof(float)), gl.vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.quads.size() * 6));
+    if (batch_mode != mode) glUniform1i(gl.u_mode, batch_mode);
+    mode = batch_mode;
+    if (!(b.clip == clip)) glScissor(b.clip.x, b.clip.y, b.clip.width, b.clip.height);
+    clip = b.clip;
+    const auto count = static_cast<GLsizei>(b.quads.size() * 6);
+    glDrawArrays(GL_TRIANGLES, first, count);
+    first += count;
+    ++stats.draw_calls;
+    stats.triangles += count / 3;
   }
 
-  glBindVertexArray(0);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
+  state.bind_vertex_array(0);
+  state.scissor_test(false);
+  state.depth_write(true);
+  return stats;
 }
 
 }  // namespace eng

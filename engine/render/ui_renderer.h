@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/math/math.h"
-#include "engine/render/font.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/font.h"
 #include "engine/ui/rect_transform.h"
 
 namespace eng {
@@ -34,10 +34,10 @@ struct UiClip {
 };
 
 struct UiQuad {
-  Rect rect;           // target pixels, y up
-  vec2 uv_min{0.0f};   // at rect.min; atlas pixels for text, 0..1 for sprites
+  Rect rect;          // target pixels, y up
+  vec2 uv_min{0.0f};  // at rect.min; atlas pixels for text, 0..1 for sprites
   vec2 uv_max{1.0f};
-  Color color;         // straight alpha, already tinted
+  Color color;  // straight alpha, already tinted
 };
 
 // Quads that share a look and a clip, in drawing order.
@@ -60,6 +60,12 @@ struct UiDrawList {
 // with nothing visible (zero alpha, empty text, an empty clip) are left out.
 UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts);
 
+// What one UiRenderer::draw sent to GL: one draw call per batch.
+struct UiDrawStats {
+  int draw_calls = 0;
+  int triangles = 0;
+};
+
 class UiRenderer {
  public:
   UiRenderer();
@@ -69,7 +75,7 @@ class UiRenderer {
 
   // Loads the fonts and compiles the UI program; needs a current GLES 3.0 context.
   bool init(std::string* error);
-  void draw(World& world, FrameTarget target);
+  UiDrawStats draw(World& world, FrameTarget target);
 
   FontLibrary& fonts() { return fonts_; }
   // The GL texture of a sprite named in content, or 0 to draw the image as a plain rectangle.

@@ -42,8 +42,8 @@ struct UiFrameHook {
 bool catches_pointer(const Object* o) {
   for (const auto& c : o->components()) {
     if (!c->is_live()) continue;
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycast_target) return true;
-    if (dynamic_cast<const Control*>(c.get())) return true;
+    if (const auto* g = component_cast<Graphic>(c.get()); g && g->raycast_target) return true;
+    if (component_cast<Control>(c.get())) return true;
   }
   return false;
 }
@@ -80,7 +80,7 @@ std::vector<int> hierarchy_order(const Object* o) {
 
 Control* first_control(Object* o, bool enabled_only) {
   for (const auto& c : o->components())
-    if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && !ctl->destroyed())
+    if (auto* ctl = component_cast<Control>(c.get()); ctl && !ctl->destroyed())
       if (!enabled_only || ctl->is_live()) return ctl;
   return nullptr;
 }
@@ -88,7 +88,7 @@ Control* first_control(Object* o, bool enabled_only) {
 Control* drag_control_for(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     for (const auto& c : o->components())
-      if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && UiDispatch::live(ctl) && UiDispatch::takes_drag(ctl))
+      if (auto* ctl = component_cast<Control>(c.get()); ctl && UiDispatch::live(ctl) && UiDispatch::takes_drag(ctl))
         return ctl;
   return nullptr;
 }
@@ -279,7 +279,7 @@ bool ui_click(World& world, std::string_view path, std::string* why) {
   // way is reported rather than passed over, so the message names it.
   Control* c = nullptr;
   for (Object* up = o; up && !c; up = up->parent()) c = first_control(up, false);
-  if (!c || !(dynamic_cast<Button*>(c) || dynamic_cast<TapArea*>(c) || dynamic_cast<Toggle*>(c)))
+  if (!c || !(component_cast<Button>(c) || component_cast<TapArea>(c) || component_cast<Toggle>(c)))
     return refuse(why, name + " has no button, tap area or toggle");
   if (!c->is_live()) return refuse(why, name + ": its " + c->type_name() + " is disabled");
   if (!c->interactable()) return refuse(why, name + ": its " + c->type_name() + " is not interactable");

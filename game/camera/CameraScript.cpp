@@ -12,6 +12,7 @@
 #include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/SceneObjects.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -61,10 +62,6 @@ void PlayClip(eng::ClipPlayer* player, std::string_view name) {
       return;
     }
   }
-}
-
-void SetShown(eng::Object* o, bool shown) {
-  if (o) o->set_active(shown);
 }
 
 }  // namespace

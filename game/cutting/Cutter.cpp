@@ -316,17 +316,21 @@ void Cutter::on_start() {
   prevPos = object()->position();
 }
 
-void Cutter::Initialize() {
-  if (_isInitialized) return;
-  _isInitialized = true;
+void Cutter::WarmHeap() {
   // A cut of a runner snapshots, slices and builds a few megabytes of mesh in
   // one frame; their pages are made ready while the level loads.
   eng::warm_heap(kWarmHeapBytes);
+}
+
+void Cutter::Initialize() {
+  if (_isInitialized) return;
+  _isInitialized = true;
+  WarmHeap();
   _worker = std::make_shared<CutWorker>();
   _handBack = std::make_shared<HandBack>();
   std::shared_ptr<HandBack> handBack = _handBack;
   _worker->OnCutted.push_back([handBack](const std::shared_ptr<CutterInfo>& info) {
-    std::lock_guard<std::mutex> lock(handBack->cuttedLock);
+    std::lock_guard<std::mutex> lock(handBack->cutLock);
     handBack->_cuttedInfoList.push_back(info);
   });
   _worker->OnFailed.push_back([handBack](const std::shared_ptr<CutterInfo>& info) {
@@ -337,7 +341,7 @@ void Cutter::Initialize() {
 
 void Cutter::OnCuttedHandler(const std::shared_ptr<CutterInfo>& info) {
   Initialize();
-  std::lock_guard<std::mutex> lock(_handBack->cuttedLock);
+  std::lock_guard<std::mutex> lock(_handBack->cutLock);
   _handBack->_cuttedInfoList.push_back(info);
 }
 
@@ -385,7 +389,7 @@ void Cutter::on_update() {
 void Cutter::Drain() {
   if (!_isInitialized) return;
   {
-    std::lock_guard<std::mutex> lock(_handBack->cuttedLock);
+    std::lock_guard<std::mutex> lock(_handBack->cutLock);
     for (auto& info : _handBack->_cuttedInfoList) _cuttedInfoQueue.push_back(std::move(info));
     _handBack->_cuttedInfoList.clear();
   }
@@ -467,8 +471,7 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
                      {"blade", object()->path()},
                      {"kept", partIndexToSafe},
                      {"leftTriangles", count(0)},
-                     {"rightTriangles", count(1)},
-                     {"us", info->sliceMicros}});
+                     {"rightTriangles", count(1)}});
 
   target->Cutted(objects);
   if (AutoDestroyTarget()) {

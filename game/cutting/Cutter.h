@@ -70,6 +70,9 @@ class Cutter : public eng::Component {
 
   // Creates the worker and subscribes the hand-back; once.
   void Initialize();
+  // Makes the heap ready for a cut's burst of mesh, once per process; the loading screen calls it,
+  // so the game scene's first frame does not pay for it.
+  static void WarmHeap();
   // Asks for a cut along the plane through `position` with `normal` (world);
   // returns at once, the halves come at the next drain.
   void Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::vec3& position, const eng::vec3& normal,
@@ -103,7 +106,7 @@ class Cutter : public eng::Component {
   // with the worker's subscriptions so a job finishing after the blade is gone
   // has somewhere to go.
   struct HandBack {
-    std::mutex cuttedLock;
+    std::mutex cutLock;
     std::vector<std::shared_ptr<CutterInfo>> _cuttedInfoList;
     std::mutex failedLock;
     std::vector<std::shared_ptr<CutterInfo>> _failedCutInfoList;

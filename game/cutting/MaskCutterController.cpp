@@ -246,8 +246,8 @@ void MaskCutterController::Grind() {
 void MaskCutterController::on_update() {
   if (ActiveBones.empty()) return;
   const PersScript* runner = Player;
-  const bool justCutted = runner && runner->JustCutted;
-  if (!justCutted && !VerticalGrindBladeTransform && currentBoneIndex != -1) return;
+  const bool justCut = runner && runner->JustCutted;
+  if (!justCut && !VerticalGrindBladeTransform && currentBoneIndex != -1) return;
   if (VerticalGrindBladeTransform) Grind();
   eng::Object* carrier = positionParent;
   if (currentBoneIndex == -1 && carrier) {

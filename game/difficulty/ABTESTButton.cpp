@@ -31,20 +31,20 @@ void ABTESTButton::on_start() {
   // The panel starts when it is first opened, so this is the cohort in force at that moment.
   if (const ABTests* m = ABTests::ABManager.get()) startCahort = m->idCahort;
   currentID = startCahort;
-  countCahorts = kCahortCount - 1;
-  ShowCahort();
+  countCahorts = kCohortCount - 1;
+  ShowCohort();
 }
 
 void ABTESTButton::NextCahort() {
   currentID += 1;
   if (currentID > countCahorts) currentID = 0;
-  ShowCahort();
+  ShowCohort();
 }
 
 void ABTESTButton::BackCahort() {
   currentID -= 1;
   if (currentID < 0) currentID = countCahorts;
-  ShowCahort();
+  ShowCohort();
 }
 
 void ABTESTButton::SaveCahort() {
@@ -57,6 +57,6 @@ void ABTESTButton::SaveCahort() {
   world().load_scene(kGameScene);
 }
 
-void ABTESTButton::ShowCahort() {
-  if (eng::Text* t = textCahort.get()) t->set_text(CahortName(static_cast<Cahort>(currentID)));
+void ABTESTButton::ShowCohort() {
+  if (eng::Text* t = textCahort.get()) t->set_text(CohortName(static_cast<Cahort>(currentID)));
 }

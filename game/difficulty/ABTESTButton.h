@@ -40,5 +40,5 @@ class ABTESTButton : public eng::Component {
   void on_start() override;
 
  private:
-  void ShowCahort();
+  void ShowCohort();
 };

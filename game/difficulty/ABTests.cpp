@@ -11,13 +11,13 @@
 
 namespace keys = StoredKeys;
 
-std::string CahortName(Cahort cahort) {
+std::string CohortName(Cahort cahort) {
   for (const auto& [name, value] : eng::EnumNames<Cahort>::get())
     if (value == static_cast<int>(cahort)) return name;
   return std::to_string(static_cast<int>(cahort));
 }
 
-std::optional<Cahort> CahortFromName(std::string_view name) {
+std::optional<Cahort> CohortFromName(std::string_view name) {
   for (const auto& [known, value] : eng::EnumNames<Cahort>::get())
     if (name == known) return static_cast<Cahort>(value);
   return std::nullopt;
@@ -60,10 +60,10 @@ void ABTests::ForceAwake() {
     return;
   }
   eng::log_info("Test cohort from the ads service: \"" + *reported + "\"");
-  const std::optional<Cahort> known = CahortFromName(*reported);
+  const std::optional<Cahort> known = CohortFromName(*reported);
   if (!known) {
     eng::log_error("Unknown test cohort \"" + *reported + "\" from the ads service; keeping the stored cohort " +
-                   CahortName(cahort));
+                   CohortName(cahort));
     return;
   }
   cahort = *known;

@@ -16,12 +16,12 @@
 enum class Cahort : int { Control = 0, LevelSelection = 1 };
 
 // How many Cahort values there are.
-inline constexpr int kCahortCount = 2;
+inline constexpr int kCohortCount = 2;
 
 // "Control" or "LevelSelection"; any other stored number prints as itself ("5").
-std::string CahortName(Cahort cahort);
+std::string CohortName(Cahort cahort);
 // The cohort whose name is exactly `name` (case and spaces count), none for any other text.
-std::optional<Cahort> CahortFromName(std::string_view name);
+std::optional<Cahort> CohortFromName(std::string_view name);
 
 namespace eng {
 template <>

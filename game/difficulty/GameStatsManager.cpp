@@ -51,7 +51,8 @@ void GameStatsManager::SetLossCount(int value) {
 
 float GameStatsManager::CalculateWinrate() {
   const int wins = WinCount();
-  const int total = LossCount() + wins;
+  // Summed wide: both counts may be near the int limit.
+  const long long total = static_cast<long long>(LossCount()) + wins;
   const float rate = total > 0 ? static_cast<float>(wins) / static_cast<float>(total) : 1.0f;
   WinRate = eng::clamp01(rate);
   return WinRate;
@@ -70,7 +71,9 @@ void GameStatsManager::InitializeDifficultyLevel(bool forced) {
 
 void GameStatsManager::ChangeDifficulty(bool win) {
   eng::Store& s = Prefs();
-  if (win) keys::SetSequenialDifficultyIndex(s, keys::GetSequenialDifficultyIndex(s) + 1);
+  if (win)
+    keys::SetSequenialDifficultyIndex(s,
+                                      eng::add_saturated(keys::GetSequenialDifficultyIndex(s), 1));
   InitializeDifficultyLevel(false);
   CalculateWinrate();
   float d = GetDifficulty();
@@ -128,12 +131,12 @@ void GameStatsManager::ChooseBotsDifficulty(PlayersParentScript* roster) {
 
 void GameStatsManager::AddWin() {
   // Counted first: the difficulty step reads a win rate that includes this race.
-  SetWinCount(WinCount() + 1);
+  SetWinCount(eng::add_saturated(WinCount(), 1));
   ChangeDifficulty(true);
 }
 
 void GameStatsManager::AddLoss() {
-  SetLossCount(LossCount() + 1);
+  SetLossCount(eng::add_saturated(LossCount(), 1));
   ChangeDifficulty(false);
 }
 
@@ -180,7 +183,7 @@ void GameStatsManager::CheckGemCalculationLevel() {
   // "Level" read with 0 here, unlike the race controller's default of 1.
   const bool allowed = keys::GetLevel(s, 0) >= StartGemCalculationLevel;
   SetGemCalculationAllowed(allowed);
-  if (allowed) keys::SetGemGamesOffset(s, LossCount() + WinCount());
+  if (allowed) keys::SetGemGamesOffset(s, TotalGames());
 }
 
 std::string GameStatsManager::StatsString() {
@@ -195,7 +198,7 @@ std::string GameStatsManager::StatsString() {
   // "Max ifficulty" is the label the tester display has always shown.
   return "Difficulty: " + eng::format_float(d) + "\n" + "Max ifficulty: " + eng::format_float(maxDifficulty) + "\n" +
          "Winrate: " + eng::format_float(rate) + "\n" + "Wins: " + std::to_string(wins) + "\n" +
-         "Loss: " + std::to_string(losses) + "\n" + "Total games: " + std::to_string(wins + losses) + "\n" +
+         "Loss: " + std::to_string(losses) + "\n" + "Total games: " + std::to_string(eng::add_saturated(wins, losses)) + "\n" +
          "Gem games offset: " + std::to_string(offset) + "\n" + "Gem games: " + std::to_string(gemGames) + "\n" +
          "Total gems: " + std::to_string(gems) + "\n" + "Gems per level: " + std::to_string(average) + "\n";
 }

@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/data/fields.h"
+#include "engine/math/math.h"
 #include "game/difficulty/BotDifficultySetter.h"
 
 class PlayersParentScript;
@@ -64,7 +65,7 @@ class GameStatsManager : public eng::Component {
   void SetWinCount(int value);
   int LossCount();
   void SetLossCount(int value);
-  int TotalGames() { return WinCount() + LossCount(); }
+  int TotalGames() { return eng::add_saturated(WinCount(), LossCount()); }
 
   // Wins over all games; 1 before the first game. Also kept in WinRate.
   float CalculateWinrate();

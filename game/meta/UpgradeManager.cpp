@@ -14,6 +14,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/SceneObjects.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -32,20 +33,8 @@ constexpr float kPulseAmplitude = 0.12f;
 // How long the stand-in for the runner's upgrade reaction stays up.
 constexpr double kReactionSeconds = 1.0;
 
-void SetShown(const eng::Ref<eng::Object>& o, bool shown) {
-  if (eng::Object* p = o.get()) p->set_active(shown);
-}
-
-void SetText(const eng::Ref<eng::Text>& t, std::string s) {
-  if (eng::Text* p = t.get()) p->set_text(std::move(s));
-}
-
 void SetClickable(const eng::Ref<eng::Button>& b, bool on) {
   if (eng::Button* p = b.get()) p->set_interactable(on);
-}
-
-void SetButtonShown(const eng::Ref<eng::Button>& b, bool shown) {
-  if (eng::Button* p = b.get()) p->object()->set_active(shown);
 }
 
 // The value texts read like the "0.0" number format: one decimal, halves
@@ -124,12 +113,12 @@ void UpgradeManager::ForcedAwake(int thisLevel) {
 
   SetShown(secondButtonTutorialHand, true);
 
-  const float t = eng::clamp01(static_cast<float>(thisLevel - 1) / static_cast<float>(maxSpeedLevel - 1));
+  const float t = eng::clamp01((static_cast<float>(thisLevel) - 1.0f) / static_cast<float>(maxSpeedLevel - 1));
   thisWorldSpeed = eng::lerp(1.0f, maxSpeedValue, t);
 
-  SetButtonShown(speedUpgradeButton, true);
+  SetShown(speedUpgradeButton, true);
   UpdateSpeedInfo(nullptr, false);
-  SetButtonShown(reviveTimeUpgradeButton, true);
+  SetShown(reviveTimeUpgradeButton, true);
   UpdateReviveTimeInfo(nullptr, false);
   SetShown(canvasCamera, true);
   stop_routine(rewardedPoll_);
@@ -240,7 +229,7 @@ void UpgradeManager::CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>
   if (gemCount < price) {
     if (tutorialPending) {
       // Stays hidden for the rest of this scene load, even once affordable.
-      SetButtonShown(button, false);
+      SetShown(button, false);
       return;
     }
     const bool offerVideo = rewardedVideosAreReady && !adWatched;
@@ -261,58 +250,53 @@ void UpgradeManager::CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>
   SetShown(holdTutorialGO, false);
 }
 
-void UpgradeManager::OnSpeedUpgradeButtonClicked() {
-  if (SpeedMaxed()) return;
-  CheckSpeedPrice();
-  if (gemCount >= speedPrice) {
-    gemCount -= speedPrice;
+void UpgradeManager::OnUpgradeButtonClicked(UpgradeKind kind) {
+  if (Maxed(kind)) return;
+  CheckPrice(kind);
+  const int price = kind == UpgradeKind::Speed ? speedPrice : revivePrice;
+  if (gemCount >= price) {
+    gemCount -= price;
     keys::SetGemsCount(Prefs(), gemCount);
     ShowGems();
-    UpgradeSpeed();
+    Upgrade(kind);
     return;
   }
   // Only the offer shown on the button may open a video: the click that
   // follows a skipped one must not ask again.
-  if (adsCalled || !rewardedVideosAreReady || speedAdWatched) return;
+  const bool adWatched = kind == UpgradeKind::Speed ? speedAdWatched : reviveTimeAdWatched;
+  if (adsCalled || !rewardedVideosAreReady || adWatched) return;
   adsCalled = true;
   // The answer may come after a scene load, or never: the weak reference
   // drops a late one, and without one adsCalled stays set for this load.
   eng::Ref<UpgradeManager> self(this);
-  eng::services().ads->show_rewarded([self](bool watched) {
+  eng::services().ads->show_rewarded([self, kind](bool watched) {
     UpgradeManager* m = self.get();
     if (!m) return;
     m->adsCalled = false;
-    m->speedAdWatched = true;
-    if (watched && !m->SpeedMaxed())
-      m->UpgradeSpeed();
+    (kind == UpgradeKind::Speed ? m->speedAdWatched : m->reviveTimeAdWatched) = true;
+    if (watched && !m->Maxed(kind))
+      m->Upgrade(kind);
     else
-      m->CheckSpeedPrice();
+      m->CheckPrice(kind);
   });
 }
 
-void UpgradeManager::OnReviveTimeUpgradeButtonClicked() {
-  if (ReviveTimeMaxed()) return;
-  CheckReviveTimePrice();
-  if (gemCount >= revivePrice) {
-    gemCount -= revivePrice;
-    keys::SetGemsCount(Prefs(), gemCount);
-    ShowGems();
+bool UpgradeManager::Maxed(UpgradeKind kind) const {
+  return kind == UpgradeKind::Speed ? SpeedMaxed() : ReviveTimeMaxed();
+}
+
+void UpgradeManager::CheckPrice(UpgradeKind kind) {
+  if (kind == UpgradeKind::Speed)
+    CheckSpeedPrice();
+  else
+    CheckReviveTimePrice();
+}
+
+void UpgradeManager::Upgrade(UpgradeKind kind) {
+  if (kind == UpgradeKind::Speed)
+    UpgradeSpeed();
+  else
     UpgradeReviveTime();
-    return;
-  }
-  if (adsCalled || !rewardedVideosAreReady || reviveTimeAdWatched) return;
-  adsCalled = true;
-  eng::Ref<UpgradeManager> self(this);
-  eng::services().ads->show_rewarded([self](bool watched) {
-    UpgradeManager* m = self.get();
-    if (!m) return;
-    m->adsCalled = false;
-    m->reviveTimeAdWatched = true;
-    if (watched && !m->ReviveTimeMaxed())
-      m->UpgradeReviveTime();
-    else
-      m->CheckReviveTimePrice();
-  });
 }
 
 void UpgradeManager::UpgradeSpeed() {

@@ -14,6 +14,7 @@
 #include "engine/data/fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/meta/UpgradeKind.h"
 
 class PersScript;
 
@@ -109,8 +110,9 @@ class UpgradeManager : public eng::Component {
   // Which decoration each button shows, and whether it can be pressed.
   void CheckSpeedPrice();
   void CheckReviveTimePrice();
-  void OnSpeedUpgradeButtonClicked();
-  void OnReviveTimeUpgradeButtonClicked();
+  // A click on an upgrade's button: buys the next level with gems, or
+  // opens the rewarded video the button offers.
+  void OnUpgradeButtonClicked(UpgradeKind kind);
   void UpgradeSpeed();
   void UpgradeReviveTime();
   // The bots of a level run 5-10 % below the world speed.
@@ -124,6 +126,7 @@ class UpgradeManager : public eng::Component {
   // The next level can no longer be bought.
   bool SpeedMaxed() const;
   bool ReviveTimeMaxed() const;
+  bool Maxed(UpgradeKind kind) const;
   // Whether the attention animation is playing.
   bool SpeedAnimationPlaying() const { return speedAnimationRoutine_.running(); }
   bool ReviveTimeAnimationPlaying() const { return reviveTimeAnimationRoutine_.running(); }
@@ -147,8 +150,11 @@ class UpgradeManager : public eng::Component {
                  eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads,
                  eng::Ref<eng::Object>& maxed);
   // One upgrade's affordability check: gems, the video offer or the tutorial.
+  void CheckPrice(UpgradeKind kind);
   void CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>& button, eng::Ref<eng::Object>& animation,
                   eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads);
+
+  void Upgrade(UpgradeKind kind);
 
   eng::Routine AttentionPulse(eng::Ref<eng::Object> animation);
   eng::Routine HoldHintDelayed();

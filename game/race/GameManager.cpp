@@ -1,48 +1,47 @@
+// The race controller's creation and set-up (the level counters, the roster,
+// the track, the camera and the screens before the race) and the tester
+// display with its settings button. The start is in GameManager_Start.cpp,
+// finishes, wins and losses in GameManager_Race.cpp, the scene transitions in
+// GameManager_Transitions.cpp and the rewards in GameManager_Results.cpp.
 #include "game/race/GameManager.h"
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "engine/anim/animator.h"
-#include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
-#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/data/instantiate.h"
 #include "engine/mesh/material.h"
 #include "engine/platform/ads.h"
-#include "engine/platform/haptics.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
-#include "engine/ui/event_system.h"
 #include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/GameStatsManager.h"
-#include "game/track/ColorScheme.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/BossLevelsHelper.h"
-#include "game/race/StoredKeys.h"
+#include "game/race/GameManager_Helpers.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/SceneObjects.h"
 #include "game/race/Screens.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
-#include "game/race/GameSetup.h"
 #include "game/runner/PersScript.h"
+#include "game/track/ColorScheme.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = StoredKeys;
+using namespace GameManagerParts;
 
 namespace {
 
 constexpr int kLoadingScene = 0;
-constexpr int kShopScene = 2;
-// The physics step at time scale 1.
-constexpr float kBaseStep = 0.02f;
+
 // Safe zones are drawn on the first user levels only.
 constexpr int kLastSafeZoneLevel = 3;
 constexpr float kMaxDifficulty = 0.6f;
@@ -51,51 +50,17 @@ constexpr double kBossIntroSeconds = 2.85;
 constexpr int kLastHoldTutorialLevel = 6;
 constexpr double kHoldTutorialAfterFlyIn = 1.5;
 constexpr float kHoldTutorialDistance = 20.0f;
-// A touch above this share of the screen height (the top 40 %) never starts
-// the race: that is where the menus' buttons are.
-constexpr float kStartZoneTop = 0.6f;
-constexpr double kSplashSeconds = 2.5;
-constexpr double kThreeTwoOneSeconds = 1.0;
-constexpr double kGoSeconds = 0.06;
 constexpr double kRewardedPollInterval = 1.0;
 constexpr float kTesterHoldSeconds = 5.0f;
-// PreviousLevelButton below level 2 wraps to the last level of the menu.
-constexpr int kLastMenuLevel = 120;
-// Score reported with every game end.
-constexpr int kReportedScore = 100;
-constexpr int kPlayerSlot = 1;
-constexpr size_t kRightBotMarker = 2;
-
-void SetShown(eng::Object* o, bool shown) {
-  if (o) o->set_active(shown);
-}
-void SetShown(const eng::Component* c, bool shown) {
-  if (c) SetShown(c->object(), shown);
-}
-
-void Play(eng::ClipPlayer* player, const char* clip) {
-  if (player) player->play(clip);
-}
-
-void SetText(eng::Text* text, std::string value) {
-  if (text) text->set_text(std::move(value));
-}
-
-// Haptics follow the vibration setting.
-void Haptic(eng::HapticPreset preset) {
-  if (keys::GetVibro(Prefs()) == 1) eng::services().haptics->play(preset);
-}
 
 // "0.0" and "00.0": one decimal, halves away from zero, with at least two
 // integer digits for the second.
-std::string OneDecimal(float v) { return fmt::format("{:.1f}", std::round(static_cast<double>(v) * 10.0) / 10.0); }
+std::string OneDecimal(float v) {
+  return fmt::format("{:.1f}", std::round(static_cast<double>(v) * 10.0) / 10.0);
+}
 std::string TwoDigitsOneDecimal(float v) {
   return fmt::format("{:04.1f}", std::round(static_cast<double>(v) * 10.0) / 10.0);
 }
-
-// One step down the cycle: 1 wraps to the last track.
-int StepBack(int value, int wrapTo) { return value < 2 ? wrapTo : value - 1; }
-int StepOn(int value, int last) { return value + 1 > last ? 1 : value + 1; }
 
 bool IsQuickStart() { return keys::GetQuickStart(Prefs()) == 1; }
 
@@ -188,7 +153,8 @@ void GameManager::SetUp() {
   // A track already in the scene (a level being tried out) is used as it is;
   // the others come from the track list.
   thisTrackParentScript = world().find_first<TrackParentScript>();
-  if (BossLevelsHelper* boss = BossLevelsHelper::bossLevelsHelper.get()) boss->SetBossLevel(this, trackIndex, level);
+  if (BossLevelsHelper* boss = BossLevelsHelper::bossLevelsHelper.get())
+    boss->SetBossLevel(this, trackIndex, level);
   if (bossLevel && !IsQuickStart()) start_routine(BossIntro());
 
   if (PlayersParentScript* roster = playersParentScript.get()) roster->ForceStart();
@@ -196,7 +162,8 @@ void GameManager::SetUp() {
   // speed purchase meets slowed bots again.
   if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CheckSlowLevel();
   if (!thisTrackParentScript) InstantiateTrack();
-  if (thisTrackParentScript) thisTrackParentScript->cameraSetterManager = CameraSetterManager::cameraSetterManager;
+  if (thisTrackParentScript)
+    thisTrackParentScript->cameraSetterManager = CameraSetterManager::cameraSetterManager;
   if (CameraScript* camera = CameraScript::cameraScript.get()) camera->ForceStart(this);
 
   ShowLevelTexts();
@@ -225,7 +192,8 @@ void GameManager::SetUp() {
     keys::SetShowClouds(s, 0);
   }
 
-  if (PersScript* player = PersScript::playerPersScript.get()) player->holdTutorialGO = holdTutorialGO;
+  if (PersScript* player = PersScript::playerPersScript.get())
+    player->holdTutorialGO = holdTutorialGO;
   stop_routine(rewardedPoll_);
   rewardedPoll_ = start_routine(RewardedVideoPoll());
   // The level's look follows the track index.
@@ -242,7 +210,8 @@ void GameManager::ChangeSettingOnButton() {
 void GameManager::SetUpRoster() {
   playersParentScript = world().find_first<PlayersParentScript>();
   if (!playersParentScript && playersParentTemplate) {
-    eng::Object* roster = eng::instantiate(playersParentTemplate, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    eng::Object* roster =
+        eng::instantiate(playersParentTemplate, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
     playersParentScript = roster->get<PlayersParentScript>();
   }
   if (PlayersParentScript* roster = playersParentScript.get()) roster->level = level;
@@ -352,446 +321,13 @@ eng::Routine GameManager::RewardedVideoPoll() {
   }
 }
 
-// ---- Start ---------------------------------------------------------------------
-
-void GameManager::StartGame() {
-  if (gamePreStarted) return;
-  gamePreStarted = true;
-  if (GameStatsManager* stats = GameStatsManager::Instance.get()) stats->ChooseBotsDifficulty(playersParentScript.get());
-
-  if (startCameraMove) {
-    if (eng::ClipPlayer* animation = restartButtonAnimation.get()) animation->play();
-    if (!gameStarted) StartCameraFlyIn();
-  } else if (useCameraAnimations) {
-    start_routine(StagedIntro());
-  } else if (showSplashScreen) {
-    ShowSplashScreen();
-  } else {
-    StartGameWithoutDelay();
-  }
-}
-
-void GameManager::StartCameraFlyIn() {
-  // The camera calls StartGameWithoutDelay when its fly-in ends. A scene
-  // without the race camera starts as a fly-in of no length would end, once
-  // the track stands.
-  if (CameraScript* camera = CameraScript::cameraScript.get())
-    camera->StartCameraMovement();
-  else
-    start_routine(StartWhenTrackIsReady());
-}
-
-eng::Routine GameManager::StartWhenTrackIsReady() {
-  // At least a frame, so the start gate has read the input once.
-  do {
-    co_await eng::next_frame();
-  } while (!TrackIsReady());
-  StartGameWithoutDelay();
-}
-
-eng::Routine GameManager::StagedIntro() {
-  PlayersParentScript* roster = playersParentScript.get();
-  eng::Object* zones = CameraSetterManager::cameraSetterManager ? CameraSetterManager::cameraSetterManager->object()
-                                                                 : nullptr;
-  // Switching the preset manager off and on restarts the obstacles' loops.
-  const bool reset = resetObstacles && zones;
-  if (!shortCameraVersion) {
-    co_await eng::wait_seconds(1.0);
-    co_await eng::wait_seconds(0.3);
-    if (roster) roster->SwitchPersOn(1);
-    co_await eng::wait_seconds(0.4);
-    if (roster) roster->SwitchPersOn(2);
-    co_await eng::wait_seconds(0.6);
-    if (reset) {
-      zones->set_active(false);
-      co_await eng::wait_seconds(0.05);
-      zones->set_active(true);
-    }
-    co_await eng::wait_seconds(1.1);
-  } else {
-    co_await eng::wait_seconds(0.5);
-    if (roster) roster->SwitchPersOn(1);
-    co_await eng::wait_seconds(0.4);
-    if (roster) roster->SwitchPersOn(2);
-    if (reset) {
-      zones->set_active(false);
-      co_await eng::wait_seconds(0.05);
-      zones->set_active(true);
-    }
-  }
-  if (showSplashScreen)
-    ShowSplashScreen();
-  else
-    StartGameWithoutDelay();
-}
-
-void GameManager::ShowSplashScreen() {
-  SetShown(threeTwoOneGO.get(), true);
-  start_routine(StartAfter(kSplashSeconds));
-}
-
-void GameManager::ThreeTwoOneGO() {
-  SetShown(threeTwoOneGO.get(), true);
-  start_routine(StartAfter(kThreeTwoOneSeconds));
-}
-
-void GameManager::GO() {
-  SetShown(goGO.get(), true);
-  start_routine(StartAfter(kGoSeconds));
-}
-
-eng::Routine GameManager::StartAfter(double seconds) {
-  co_await eng::wait_seconds(seconds);
-  StartGameWithoutDelay();
-}
-
-void GameManager::StartGameInput() {
-  mayStartGame = true;
-  if (gameWantsToBeStarted) StartGameWithoutDelay();
-}
-
-bool GameManager::TrackIsReady() const {
-  // A scene with no track at all has nothing to wait for.
-  const TrackParentScript* track = thisTrackParentScript.get();
-  return !track || track->trackIsReady;
-}
-
-void GameManager::StartGameWithoutDelay() {
-  // A start already taken (a touch during the staged intro, which calls this
-  // again at its end) is not taken twice.
-  if (gameStarted || !TrackIsReady()) return;
-  if (!mayStartGame) {
-    // The player stands ready; the next allowed touch starts the race.
-    if (persScripts.size() > kPlayerSlot)
-      if (PersScript* player = persScripts[kPlayerSlot].get()) player->StartGame(false, finishDistance);
-    gameWantsToBeStarted = true;
-    return;
-  }
-  gameStarted = true;
-  gameWantsToBeStarted = false;
-  eng::trace("race_start", {{"level", trueSavedLevel}, {"track", trackIndex}});
-  StartRunners();
-  ShowRaceScreen();
-}
-
-void GameManager::StartRunners() {
-  if (PlayersParentScript* roster = playersParentScript.get()) roster->finishDistance = finishDistance;
-  for (const eng::Ref<PersScript>& ref : persScripts) {
-    PersScript* runner = ref.get();
-    if (!runner) continue;
-    runner->StartGame(true, finishDistance);
-    // The touch that started the race already counts as holding.
-    if (runner->isPlayer && !runner->jumpGameplay) runner->TouchDown();
-  }
-}
-
-void GameManager::ShowRaceScreen() {
-  GameScreen* game = UIManager::GameScreen.get();
-  if (game) {
-    game->EnableScreen();
-    SetShown(game->startGameTrigger.get(), false);
-    SetShown(game->reviveTimeUpgradeButton.get(), false);
-    SetShown(game->speedUpgradeButton.get(), false);
-    SetShown(game->canvasCamera.get(), false);
-    SetShown(game->RestartButton.get(), true);
-  }
-  SetShown(levelMenu.get(), false);
-  Haptic(eng::HapticPreset::MediumImpact);
-  SetShown(holdTutorialGO.get(), false);
-  eng::services().ads->game_started(std::to_string(level));
-  eng::services().ads->cross_promo_hide();
-  startGemCount = keys::GetGemsCount(Prefs());
-  ShowGemCount();
-  SetShown(gemCounter.get(), false);
-}
-
-// ---- The start gate ---------------------------------------------------------------
-
-void GameManager::on_update() {
-  StartGate();
-  // The settings button has no press events of its own: its press is read
-  // from the button, and the hold starts and stops on its edges.
-  const bool pressed = settingsButton && settingsButton->pressed();
-  if (pressed && !settingsButtonWasPressed_) PressSettingsButton();
-  if (!pressed && settingsButtonWasPressed_) UnpressSettingsButton();
-  settingsButtonWasPressed_ = pressed;
-}
-
-void GameManager::StartGate() {
-  const eng::Input& input = world().input();
-  // The keyboard's start key stands for a touch on the start area.
-  if (input.key_down(eng::Key::Space)) PointerOn();
-  if (input.key_up(eng::Key::Space)) PointerOff();
-
-  // An autoplayed player touches the start area as soon as the gate lets it.
-  const bool autoplay = AutoplayProfile().has_value();
-  const bool touching = gameStarted || autoplay || input.pointer_held() || input.key_held(eng::Key::Space);
-  const bool inStartZone =
-      autoplay || input.pointer_position().y <= kStartZoneTop * static_cast<float>(input.screen_height());
-  if (!bossLevelAnimationsIsPlaying && touching && (pointerOk || autoplay) && inStartZone && !PointerInDevMenu() &&
-      !levelScrolling) {
-    mayStartGame = true;
-    if (gameWantsToBeStarted) StartGameWithoutDelay();
-  } else {
-    mayStartGame = false;
-  }
-}
-
-bool GameManager::PointerInDevMenu() const {
-  const eng::RectTransform* menu = devMenuRect.get();
-  return menu && menu->object()->active_in_hierarchy() &&
-         eng::rect_contains_screen_point(menu, world().input().pointer_position());
-}
-
-// ---- Finish, win and loss ------------------------------------------------------------
-
-void GameManager::TraceFinisher(PersScript* persScript) {
-  // A stairs runner is recorded twice; it counts once, where it first came.
-  int order = 0;
-  for (const eng::Ref<PersScript>& f : finishedPersScripts) {
-    ++order;
-    if (f.get() == persScript) break;
-  }
-  const std::string& name = persScript->persName.empty() ? persScript->object()->name() : persScript->persName;
-  eng::trace("finish", {{"runner", persScript->persScriptIndex}, {"name", name}, {"order", order}});
-}
-
-void GameManager::StairRunStarted(PersScript* persScript) {
-  if (!persScript) return;
-  finishedPersScripts.emplace_back(persScript);
-  finishersNames.push_back(persScript->persName);
-  TraceFinisher(persScript);
-  if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
-}
-
-void GameManager::Finish(PersScript* persScript, bool /*moveCamera*/, bool triggerAnimation, int addedGemCount) {
-  if (!persScript) return;
-  const bool alreadyRecorded = std::find(finishedPersScripts.begin(), finishedPersScripts.end(),
-                                         eng::Ref<PersScript>(persScript)) != finishedPersScripts.end();
-  finishedPersScripts.emplace_back(persScript);
-  // The first runner up the stairs is first, even if another one reaches
-  // its finish before it has climbed them.
-  const bool winner = finishersNames.empty() || finishedPersScripts.front().get() == persScript;
-  if (triggerAnimation)
-    if (eng::Animator* a = persScript->animator.get()) a->set_trigger(winner ? "Win" : "Lose");
-  if (PersScript* player = PersScript::playerPersScript.get()) player->StopFinishStairsRun();
-  finishersNames.push_back(persScript->persName);
-  if (!alreadyRecorded) TraceFinisher(persScript);
-  if (!persScript->isPlayer) return;
-
-  if (GameScreen* game = UIManager::GameScreen.get()) SetShown(game->RestartButton.get(), false);
-  SetShown(starsPanelGO.get(), false);
-  if (winner)
-    Win(addedGemCount);
-  else
-    Lose();
-}
-
-void GameManager::Lose() {
-  if (lose) return;
-  lose = true;
-  Haptic(eng::HapticPreset::Failure);
-  if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
-  if (LevelLostScreen* lost = UIManager::LevelLost.get()) lost->EnableScreen();
-  // The player's zero-based place among the finishers; lost in advance it
-  // is not among them and the panel keeps its texts.
-  int place = -1;
-  const PersScript* player = PersScript::playerPersScript.get();
-  for (size_t i = 0; i < finishedPersScripts.size(); ++i)
-    if (player && finishedPersScripts[i].get() == player) {
-      place = static_cast<int>(i);
-      break;
-    }
-  ShowLosePlace(place);
-  eng::services().ads->game_finished(false, kReportedScore, std::to_string(level));
-  eng::trace("lose", {{"level", trueSavedLevel}});
-}
-
-void GameManager::Win(int /*addedGemCount*/) {
-  if (win) return;
-  Haptic(eng::HapticPreset::Success);
-  eng::services().ads->game_finished(true, kReportedScore, std::to_string(level));
-  SetUpWinPanel();
-
-  // The order matters: the track of the next race moves on first, then the
-  // current level, and the user level only when the newest level was won.
-  eng::Store& s = Prefs();
-  const int wonLevel = trueSavedLevel;
-  cycledSavedLevel = StepOn(cycledSavedLevel, maxCycledLevel);
-  keys::SetCycledSavedLevel(s, cycledSavedLevel);
-  trueSavedLevel += 1;
-  keys::SetTrueSavedLevel(s, trueSavedLevel);
-  if (wonLevel >= level) {
-    cycledLevel = StepOn(cycledLevel, maxCycledLevel);
-    if (BossLevelsHelper* boss = BossLevelsHelper::bossLevelsHelper.get()) boss->UnlockSkin(level);
-    level += 1;
-  }
-  keys::SetLevel(s, level);
-  keys::SetCycledLevel(s, cycledLevel);
-
-  StartWinPanel();
-  win = true;
-  eng::trace("win", {{"level", wonLevel}});
-  if (GameStatsManager* stats = GameStatsManager::Instance.get()) stats->AddWin();
-  if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CancelSlowLevel();
-}
-
-// ---- Near miss -------------------------------------------------------------------------
-
-void GameManager::NearMissOn() {
-  SetShown(nearMissGO.get(), true);
-  Play(nearMissAnimation.get(), "Near Miss On");
-}
-
-void GameManager::NearMissOff() { Play(nearMissAnimation.get(), "Near Miss Off"); }
-
-void GameManager::NearMissForceOff() {
-  if (eng::Object* label = nearMissGO.get()) {
-    label->set_active(false);
-    label->set_local_scale(eng::vec3(0.0f));
-  }
-}
-
-// ---- Boss levels -------------------------------------------------------------------------
-
-void GameManager::DeleteOneBot() {
-  if (PlayersParentScript* roster = playersParentScript.get()) roster->RemoveOneBot();
-  if (progressBarIndicatorsTr.size() > kRightBotMarker) SetShown(progressBarIndicatorsTr[kRightBotMarker].get(), false);
-}
-
-void GameManager::SetLeftBotSkin(const std::string& skinName) { SetBotSkin(0, skinName); }
-
-void GameManager::SetRightBotSkin(const std::string& skinName) { SetBotSkin(2, skinName); }
-
-// The skin itself is put on by the skin manager, which arrives with the
-// shop; until then the bot keeps its reference material and the roster's
-// draw leaves it alone.
-void GameManager::SetBotSkin(int slot, const std::string&) {
-  PlayersParentScript* roster = playersParentScript.get();
-  if (!roster) return;
-  const size_t s = static_cast<size_t>(slot);
-  if (s < roster->mainMaterials.size() && s < roster->refMaterials.size())
-    roster->mainMaterials[s] = roster->refMaterials[s];
-  roster->changeMainMaterials = false;
-}
-
-// ---- Transitions -------------------------------------------------------------------------
-
-void GameManager::LoadNextScene() {
-  Haptic(eng::HapticPreset::Selection);
-  eng::Store& s = Prefs();
-  keys::SetQuickRegeneration(s, 0);
-  keys::SetLevelForAds(s, 0);
-  // The next race is always the user's newest level, even after replaying
-  // an older one.
-  keys::SetCycledSavedLevel(s, keys::GetCycledLevel(s));
-  keys::SetTrueSavedLevel(s, keys::GetLevel(s));
-  if (bossLevel)
-    LoadShopScene();
-  else
-    RestartScene(false);
-  ResetCameraDistances();
-}
-
-void GameManager::RestartScene(bool quickStart) {
-  keys::SetQuickStart(Prefs(), quickStart ? 1 : 0);
-  eng::services().ads->show_interstitial();
-  world().reload_scene();
-  ResetCameraDistances();
-}
-
-void GameManager::RestartScene() {
-  // Giving a race up counts as a loss, whether it was lost or still running.
-  if (GameStatsManager* stats = GameStatsManager::Instance.get()) stats->AddLoss();
-  Haptic(eng::HapticPreset::Selection);
-  RestartScene(true);
-}
-
-void GameManager::RestartFromWinPanel() {
-  // The win moved both on; stepping back replays the level just won, on its
-  // track, without taking the win back.
-  cycledSavedLevel = StepBack(cycledSavedLevel, maxCycledLevel);
-  trueSavedLevel -= 1;
-  eng::Store& s = Prefs();
-  keys::SetCycledSavedLevel(s, cycledSavedLevel);
-  keys::SetTrueSavedLevel(s, trueSavedLevel);
-  RestartScene(true);
-}
-
-void GameManager::LoadShopScene() {
-  eng::Store& s = Prefs();
-  keys::SetAfterSkinLevel(s, 2);
-  Play(cloudsAnimation.get(), "CloudClose");
-  keys::SetShowClouds(s, 1);
-  start_routine(LoadShopSceneDelayed());
-}
-
-eng::Routine GameManager::LoadShopSceneDelayed() {
-  // Time for the cloud curtain to close.
-  co_await eng::wait_seconds(1.0);
-  world().load_scene(kShopScene);
-}
-
-void GameManager::SkipLevel() {
-  cycledLevel = StepOn(cycledLevel, maxCycledLevel);
-  keys::SetCycledLevel(Prefs(), cycledLevel);
-  RestartScene();
-}
-
-void GameManager::NextLevelButton() {
-  level += 1;
-  cycledLevel = StepOn(cycledLevel, maxCycledLevel);
-  eng::Store& s = Prefs();
-  keys::SetLevel(s, level);
-  keys::SetCycledLevel(s, cycledLevel);
-  ShowCycledLevel();
-}
-
-void GameManager::PreviousLevelButton() {
-  level = StepBack(level, kLastMenuLevel);
-  cycledLevel = StepBack(cycledLevel, maxCycledLevel);
-  eng::Store& s = Prefs();
-  keys::SetLevel(s, level);
-  keys::SetCycledLevel(s, cycledLevel);
-  ShowCycledLevel();
-}
-
-void GameManager::ShowCycledLevel() {
-  SetText(devTrackIndexText.get(), std::to_string(cycledLevel));
-  SetText(devLevelText.get(), std::to_string(level));
-}
-
-void GameManager::LoadTrueGame() {
-  world().reload_scene();
-  ResetCameraDistances();
-}
-
-void GameManager::SetTimeScale(float newTimeScale) {
-  world().time().set_time_scale(newTimeScale);
-  world().time().set_fixed_delta_time(kBaseStep * newTimeScale);
-}
-
-void GameManager::ResetCameraDistances() {
-  for (PersScript* p : world().find_objects_of_type<PersScript>()) p->overallDistance = 0.0f;
-  if (CameraSetterManager::cameraSetterManager) CameraSetterManager::cameraSetterManager->thisDistanceIndex = 0;
-}
-
-void GameManager::on_quit() {
-  eng::Store& s = Prefs();
-  keys::SetLevelForAds(s, 0);
-  keys::SetTrueSavedLevel(s, level);
-  keys::SetCycledSavedLevel(s, level);
-  keys::SetShowClouds(s, 1);
-  keys::SetQuickStart(s, 0);
-}
-
 // ---- Tester display and the settings button ------------------------------------------------
 
 void GameManager::ShowWinrateStats(float winrate, float difficulty) {
   const GameStatsManager* stats = GameStatsManager::Instance.get();
   const float maxDifficulty = stats ? stats->maxDifficulty : kMaxDifficulty;
-  SetText(testerText.get(),
-          OneDecimal(maxDifficulty) + " | " + OneDecimal(difficulty) + " | " + TwoDigitsOneDecimal(winrate * 100.0f));
+  SetText(testerText.get(), OneDecimal(maxDifficulty) + " | " + OneDecimal(difficulty) + " | " +
+                                TwoDigitsOneDecimal(winrate * 100.0f));
 }
 
 void GameManager::PressSettingsButton() {

@@ -8,9 +8,13 @@
 // runner when it has lost in advance (Lose); a win moves the level counters.
 // The screens' buttons lead to the transitions, which reload the scene.
 //
-// The reward side of a win and a loss (gems, the win panel, stars, the lose
-// panel's place) is in GameManager_Results.cpp, with its fields in the group
-// marked below.
+// The controller's code is split by concern: creation, set-up and the tester
+// display in GameManager.cpp, the start and the start gate in
+// GameManager_Start.cpp, finishes, wins, losses, the near miss and the boss
+// levels in GameManager_Race.cpp, the scene transitions in
+// GameManager_Transitions.cpp, and the reward side of a win and a loss (gems,
+// the win panel, stars, the lose panel's place) in GameManager_Results.cpp,
+// with its fields in the group marked below.
 #pragma once
 
 #include <string>

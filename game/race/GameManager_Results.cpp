@@ -11,6 +11,7 @@
 
 #include "engine/anim/clip_player.h"
 #include "engine/core/world.h"
+#include "engine/math/math.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
@@ -19,6 +20,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/SceneObjects.h"
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
@@ -39,13 +41,6 @@ constexpr float kLaterStarsWait = 0.3f;
 constexpr float kDoubleEarningsCountTime = 1.5f;
 constexpr int kTrophyGems = 50;
 constexpr float kTrophyGemInterval = 0.035f;
-
-void SetShown(eng::Object* o, bool shown) {
-  if (o) o->set_active(shown);
-}
-void SetShown(const eng::Component* c, bool shown) {
-  if (c) SetShown(c->object(), shown);
-}
 
 // Shows the effect's object and plays its main clip.
 void PlayEffect(eng::ClipPlayer* effect) {
@@ -97,7 +92,8 @@ void GameManager::ShowGemCount() {
 
 void GameManager::PickUpGem(bool safeValue) {
   GameSounds::PlayGemSound();
-  startGemCount += 1;
+  // The stored balance saturates; this race's own counts cannot come near the limit.
+  startGemCount = eng::add_saturated(startGemCount, 1);
   if (safeValue) {
     earnedGemCount += 1;
     // Written at once, so a race left on the stairs keeps what it picked up.
@@ -110,7 +106,7 @@ void GameManager::PickUpGem(bool safeValue) {
 
 void GameManager::SaveGems(int countToSave) {
   earnedGemCount += countToSave;
-  startGemCount += countToSave;
+  startGemCount = eng::add_saturated(startGemCount, countToSave);
   ShowGemCount();
   keys::SetGemsCount(Prefs(), startGemCount);
 }
@@ -189,7 +185,7 @@ void GameManager::StartWinPanel() {
 
 void GameManager::SaveStars() {
   // Win has moved "True Saved Level" on already: the level just won is the one before it.
-  const int wonLevel = trueSavedLevel - 1;
+  const int wonLevel = eng::add_saturated(trueSavedLevel, -1);
   eng::Store& s = Prefs();
   if (keys::GetStars(s, wonLevel) < starCount) keys::SetStars(s, wonLevel, starCount);
 }
@@ -204,7 +200,7 @@ eng::Routine GameManager::RevealWinPanel() {
     SetShown(bossConfetti.get(), true);
   }
   if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
-  if (LevelPassedScreen* win = UIManager::LevelPassed.get()) win->EnableScreen();
+  if (LevelPassedScreen* passed = UIManager::LevelPassed.get()) passed->EnableScreen();
 }
 
 eng::Routine GameManager::PlayConfettiDelayed() {
@@ -266,7 +262,7 @@ void GameManager::OnDoubleEarningsClicked() {
 
 void GameManager::DoubleEarnings() {
   eng::Store& s = Prefs();
-  s.set_int(keys::GemsCount, s.get_int(keys::GemsCount, 0) + earnedGemCount);
+  s.set_int(keys::GemsCount, eng::add_saturated(s.get_int(keys::GemsCount, 0), earnedGemCount));
   LevelPassedScreen* screen = UIManager::LevelPassed.get();
   if (!screen) return;
   SetShown(screen->DoubleEarningsButton.get(), false);

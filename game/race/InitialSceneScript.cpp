@@ -1,11 +1,18 @@
 #include "game/race/InitialSceneScript.h"
 
+#include <algorithm>
+
+#include "engine/data/instantiate.h"
+#include "engine/physics/physics_world.h"
+#include "game/cutting/Cutter.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
 namespace {
 constexpr int kGameScene = 1;
-}
+// The templates are all readied within about this many frames of the bar.
+constexpr size_t kTemplateFrames = 60;
+}  // namespace
 
 void InitialSceneScript::on_create() {
   StoredKeys::RunStartupMigrations(Prefs(), [this] {
@@ -16,13 +23,45 @@ void InitialSceneScript::on_create() {
   });
 }
 
-void InitialSceneScript::on_start() { loadingOperation = world().load_scene_async(kGameScene, false); }
+void InitialSceneScript::on_start() {
+  loadingOperation = world().load_scene_async(kGameScene, false);
+  for (eng::Object* root : world().asset_roots()) templatesToPrepare_.emplace_back(root);
+  templatesPerFrame_ = std::max<size_t>(1, (templatesToPrepare_.size() + kTemplateFrames - 1) / kTemplateFrames);
+}
+
+bool InitialSceneScript::PrepareSome() {
+  switch (preparedSteps_) {
+    case 0:
+      Cutter::WarmHeap();
+      ++preparedSteps_;
+      return false;
+    case 1:
+      // Made by the first collider or body otherwise, in the middle of the game scene's first frame.
+      eng::physics(world());
+      ++preparedSteps_;
+      return false;
+    default:
+      break;
+  }
+  for (size_t n = 0; n < templatesPerFrame_ && templatesPrepared_ < templatesToPrepare_.size(); ++n)
+    if (eng::Object* root = templatesToPrepare_[templatesPrepared_++].get()) eng::preload(root);
+  return templatesPrepared_ == templatesToPrepare_.size();
+}
+
+void InitialSceneScript::PrepareAll() {
+  while (!PrepareSome()) {
+  }
+}
 
 void InitialSceneScript::on_update() {
+  PrepareSome();
   // The bar shows the time before this frame's addition, so the loading
   // screen lasts at least the whole duration plus one frame.
   const float t = loadingTimer;
   loadingTimer += world().time().delta_time();
   if (eng::Slider* bar = loadBar.get()) bar->set_value(eng::clamp01(t / loadingDuration));
-  if (t / loadingDuration >= 1.0f && loadingOperation) loadingOperation->set_allow_activation(true);
+  if (t / loadingDuration >= 1.0f && loadingOperation) {
+    PrepareAll();
+    loadingOperation->set_allow_activation(true);
+  }
 }

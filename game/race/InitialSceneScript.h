@@ -1,9 +1,14 @@
 // The loading scene: runs the store's start-up migrations, loads the game
 // scene in the background and lets it appear after the loading bar has
-// shown for at least `loadingDuration` seconds.
+// shown for at least `loadingDuration` seconds. While the bar fills it also
+// readies what the game scene's first frame would otherwise load there (the
+// heap a cut needs, the physics world, and the meshes, materials and clips of
+// every template), a little each frame and all of it before the game scene
+// may appear.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/world.h"
@@ -26,8 +31,20 @@ class InitialSceneScript : public eng::Component {
     v.field("loadingDuration", loadingDuration);
   }
 
+  // Readies the next few things for the game scene; true once everything is.
+  bool PrepareSome();
+  // Readies whatever is left.
+  void PrepareAll();
+
  protected:
   void on_create() override;
   void on_start() override;
   void on_update() override;
+
+ private:
+  // The heap and the physics world first, then the templates, a share of them per frame.
+  int preparedSteps_ = 0;
+  std::vector<eng::Ref<eng::Object>> templatesToPrepare_;
+  size_t templatesPrepared_ = 0;
+  size_t templatesPerFrame_ = 1;
 };

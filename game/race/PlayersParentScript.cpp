@@ -29,9 +29,9 @@ constexpr int kLastIndicationLevel = 6;
 // Height above the spline: shoes lift the runner, bare feet less; a crawling
 // runner sits lower in shoes than barefoot.
 constexpr float kShoesCurveYOffset = 0.2f;
-constexpr float kShoesCrowlYOffset = 0.1f;
+constexpr float kShoesCrawlYOffset = 0.1f;
 constexpr float kBareCurveYOffset = 0.1f;
-constexpr float kBareCrowlYOffset = 0.3f;
+constexpr float kBareCrawlYOffset = 0.3f;
 // The slot the player takes, and the progress-bar markers ForceStart resets.
 constexpr int kPlayerSlot = 1;
 constexpr int kMarkerCount = 3;
@@ -138,8 +138,8 @@ void PlayersParentScript::DrawMaterialsAndColours() {
         cuttedMaterialsContainer.erase(cuttedMaterialsContainer.begin() + static_cast<std::ptrdiff_t>(drawn));
       }
     }
-    const std::shared_ptr<eng::Material> cutted = MaterialNamed(cuttedMaterials[k]);
-    const eng::Color mid = cutted ? cutted->get_color("_MidColor") : eng::Color::white();
+    const std::shared_ptr<eng::Material> cutMaterial = MaterialNamed(cuttedMaterials[k]);
+    const eng::Color mid = cutMaterial ? cutMaterial->get_color("_MidColor") : eng::Color::white();
     mainColors[k] = mid;
     trailColors[k] = mid;
     splashColors[k] = mid;
@@ -209,7 +209,7 @@ void PlayersParentScript::PutOnShoes(PersScript& runner, int k) {
     runner.hasShoeses = true;
     runner.SetShoesOnStart(MaterialNamed(mainMaterials[static_cast<size_t>(k)]));
     curveYOffset = kShoesCurveYOffset;
-    runner.crowlYOffset = kShoesCrowlYOffset;
+    runner.crowlYOffset = kShoesCrawlYOffset;
   } else if (onGyroboard) {
     ShowRenderer(runner.left_Leg_SMR, false);
     ShowRenderer(runner.right_Leg_SMR, false);
@@ -223,7 +223,7 @@ void PlayersParentScript::PutOnShoes(PersScript& runner, int k) {
     runner.hasShoeses = false;
     runner.SwitchShoesOff();
     curveYOffset = kBareCurveYOffset;
-    runner.crowlYOffset = kBareCrowlYOffset;
+    runner.crowlYOffset = kBareCrawlYOffset;
   }
 }
 

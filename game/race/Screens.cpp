@@ -1,13 +1,10 @@
 #include "game/race/Screens.h"
 
+#include "game/race/SceneObjects.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 
 namespace {
-
-void SetShown(eng::Ref<eng::Object>& o, bool shown) {
-  if (eng::Object* p = o.get()) p->set_active(shown);
-}
 
 // Clicks arrive through the single event handler; a scene without one (a
 // bare test) simply ignores them.
@@ -35,8 +32,9 @@ void GameScreen::OnInitializeInUIManager() { UIManager::GameScreen = this; }
 eng::Routine GameScreen::OnInitializeScreen() {
   SetClickAction(RestartButton.get(), [this] { OnRestartButtonClicked(); });
   SetClickAction(HomeButton.get(), [this] { OnHomeButtonClicked(); });
-  SetClickAction(reviveTimeUpgradeButton.get(), [this] { OnReviveUpgradeButtonClicked(); });
-  SetClickAction(speedUpgradeButton.get(), [this] { OnSpeedUpgradeButtonClicked(); });
+  SetClickAction(reviveTimeUpgradeButton.get(),
+                 [this] { OnUpgradeButtonClicked(UpgradeKind::ReviveTime); });
+  SetClickAction(speedUpgradeButton.get(), [this] { OnUpgradeButtonClicked(UpgradeKind::Speed); });
   co_return;
 }
 
@@ -56,11 +54,8 @@ void GameScreen::OnRestartButtonClicked() {
 void GameScreen::OnHomeButtonClicked() {
   if (auto* h = Handler()) h->OnInGameHomeClicked();
 }
-void GameScreen::OnReviveUpgradeButtonClicked() {
-  if (auto* h = Handler()) h->OnReviveTimeUpgradeButtonClicked();
-}
-void GameScreen::OnSpeedUpgradeButtonClicked() {
-  if (auto* h = Handler()) h->OnSpeedUpgradeButtonClicked();
+void GameScreen::OnUpgradeButtonClicked(UpgradeKind kind) {
+  if (auto* h = Handler()) h->OnUpgradeButtonClicked(kind);
 }
 
 // --- LevelPassedScreen -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/tap_area.h"
 #include "engine/ui/text.h"
+#include "game/meta/UpgradeKind.h"
 #include "game/race/UIScreenBase.h"
 
 class GameScreen : public UIScreenBase {
@@ -22,8 +23,7 @@ class GameScreen : public UIScreenBase {
 
   void OnRestartButtonClicked();
   void OnHomeButtonClicked();
-  void OnReviveUpgradeButtonClicked();
-  void OnSpeedUpgradeButtonClicked();
+  void OnUpgradeButtonClicked(UpgradeKind kind);
 
   eng::Routine OnInitializeScreen() override;
   eng::Routine OnEnableScreen() override;

@@ -33,11 +33,8 @@ void UIEventHandler::OnInGameHomeClicked() {
 }
 // Until the race controller activates the upgrade manager there is none,
 // and the clicks do nothing.
-void UIEventHandler::OnReviveTimeUpgradeButtonClicked() {
-  if (auto* u = UpgradeManager::upgradeManager.get()) u->OnReviveTimeUpgradeButtonClicked();
-}
-void UIEventHandler::OnSpeedUpgradeButtonClicked() {
-  if (auto* u = UpgradeManager::upgradeManager.get()) u->OnSpeedUpgradeButtonClicked();
+void UIEventHandler::OnUpgradeButtonClicked(UpgradeKind kind) {
+  if (auto* u = UpgradeManager::upgradeManager.get()) u->OnUpgradeButtonClicked(kind);
 }
 void UIEventHandler::OnDoubleEarningsClicked() {
   if (auto* g = Race()) g->OnDoubleEarningsClicked();

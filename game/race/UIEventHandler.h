@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "game/meta/UpgradeKind.h"
 
 class UIEventHandler : public eng::Component {
   ENG_COMPONENT(UIEventHandler)
@@ -17,8 +18,7 @@ class UIEventHandler : public eng::Component {
   void OnLoseHomeClicked();
   void OnInGameRestartClicked();
   void OnInGameHomeClicked();
-  void OnReviveTimeUpgradeButtonClicked();
-  void OnSpeedUpgradeButtonClicked();
+  void OnUpgradeButtonClicked(UpgradeKind kind);
   void OnDoubleEarningsClicked();
 
  protected:

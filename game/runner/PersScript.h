@@ -715,7 +715,7 @@ class PersScript : public eng::Component {
 
   // ---- Finish (PersScript_Finish.cpp) -----------------------------------------
   // Hands the runner to the race controller's finish and stops it.
-  void Finish(bool moveCamera, bool triggerAnimation);
+  void Finish(bool cameraFollows, bool triggerAnimation);
   // The race controller's finish handling: a stairs run that has not reached
   // its first target ends at the last step it took.
   void StopFinishStairsRun();
@@ -979,6 +979,22 @@ class PersScript : public eng::Component {
   // list stays empty rather than being collected again every frame).
   bool CollectBotObstacles();
   bool botObstaclesCollected_ = false;
+  // The phases of a bot's frame (ProcessBotLogic), in their order; the
+  // state steps last.
+  struct BotFrame;
+  bool BotFindObstacleAhead();
+  void BotCountRandomStop(BotFrame& frame);
+  bool BotReleasesForMistake();
+  void BotTakeReadings(const BotFrame& frame);
+  bool BotWatchPlayer(BotFrame& frame);
+  void BotRunFlawlesslyWhenDue(BotFrame& frame);
+  void BotRunToStoppingPoint(const BotFrame& frame);
+  void BotWaitForWindow(const BotFrame& frame);
+  void BotRunThroughObstacle(const BotFrame& frame);
+  void BotRideObstaclePlatforms(const BotFrame& frame);
+  void BotCrossIntermediateAreas(const BotFrame& frame);
+  void BotFollowMovingPoint(const BotFrame& frame);
+  void BotGoToNextObstacle();
 
   // Pose layer.
   void PoseLayer();

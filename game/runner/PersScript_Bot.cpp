@@ -46,8 +46,8 @@ bool BotRaceRunning() {
 
 // The last entry whose band holds the bot's lead over the player gives the
 // value; false when none does.
-bool DistanceDependentDraw(const std::vector<DistanceDependentOffset>& offsets, float distanceToPlayer,
-                           float& value) {
+bool DistanceDependentDraw(const std::vector<DistanceDependentOffset>& offsets,
+                           float distanceToPlayer, float& value) {
   bool matched = false;
   for (const DistanceDependentOffset& o : offsets) {
     if (o.MinDistance <= distanceToPlayer && distanceToPlayer <= o.MaxDistance) {
@@ -71,8 +71,15 @@ float DistanceAlongForward(const eng::Object& bot, const eng::Object* marker) {
   return eng::magnitude(bot.position() - p);
 }
 
-// What the frame context found, for the phase step of the same frame.
-struct BotFrame {
+}  // namespace
+
+// What the first phases of a bot's frame found, for the step of its state.
+struct PersScript::BotFrame {
+  float dt = 0.0f;
+  // The obstacle ahead and this bot's settings for it (null past the last).
+  ObstacleStateHandler* obstacle = nullptr;
+  const ObstacleSettings* settings = nullptr;
+  const BotLevelSettings* profile = nullptr;
   bool randomStop = false;
   // Catch-up: no waits and no errors; with noWait not even the windows.
   bool chase = false;
@@ -80,9 +87,9 @@ struct BotFrame {
   bool perfect = false;
 };
 
-}  // namespace
-
-bool PersScript::CheckProbability(float value) { return eng::shared_random().value_exclusive() < value; }
+bool PersScript::CheckProbability(float value) {
+  return eng::shared_random().value_exclusive() < value;
+}
 
 void PersScript::ApplyBotSettings(EBotDifficultyLevel difficultyLevel) {
   BotLevel = difficultyLevel;
@@ -115,13 +122,15 @@ void PersScript::ApplyBotSettings(EBotDifficultyLevel difficultyLevel) {
 void PersScript::UpdateSafePositionError() {
   CurrentSafePositionError = 0.0f;
   bool matched = false;
-  if (const BotLevelSettings* p = ActiveBotSettings.get(); p && p->UseDistanceDependentPositionErrors)
+  if (const BotLevelSettings* p = ActiveBotSettings.get();
+      p && p->UseDistanceDependentPositionErrors)
     matched = DistanceDependentDraw(p->PositionErrors, DistanceToPlayer, CurrentSafePositionError);
   // Drawn whether or not it is used, so the sequence of draws does not
   // depend on the distance bands.
   const float r = eng::shared_random().value();
   if (!matched && SafePositionErrorProbability > r)
-    CurrentSafePositionError = eng::shared_random().range_float(SafePositionErrorMin, SafePositionErrorMax);
+    CurrentSafePositionError =
+        eng::shared_random().range_float(SafePositionErrorMin, SafePositionErrorMax);
 }
 
 void PersScript::UpdateTimingError(float runTimeErrorProbability) {
@@ -133,13 +142,15 @@ void PersScript::UpdateTimingError(float runTimeErrorProbability) {
   // Neither matched nor drawn: the error of the previous obstacle stays.
   if (!matched && runTimeErrorProbability > r) {
     const float loop = activeObstacle ? activeObstacle->AnimationDuration : 0.0f;
-    CurrentIntervalError = eng::shared_random().range_float(-RunTimeErrorMax, RunTimeErrorMax) * loop;
+    CurrentIntervalError =
+        eng::shared_random().range_float(-RunTimeErrorMax, RunTimeErrorMax) * loop;
   }
   if (!p) return;
   if (p->UseDistanceDependentDelays && HumanControlledPers && !p->DistanceDelays.empty() &&
       DistanceDependentDraw(p->DistanceDelays, DistanceToPlayer, NextExtraWaitTimer))
     return;
-  NextExtraWaitTimer = eng::shared_random().range_float(p->MinExtraWaitInSafeZone, p->MaxExtraWaitInSafeZone);
+  NextExtraWaitTimer =
+      eng::shared_random().range_float(p->MinExtraWaitInSafeZone, p->MaxExtraWaitInSafeZone);
 }
 
 void PersScript::CalculateObstacleFail() {
@@ -175,7 +186,8 @@ bool PersScript::CollectBotObstacles() {
   UpdateSafePositionError();
 
   const size_t ordered = static_cast<size_t>(std::max(ObstacleSkipCountOrdered, 0));
-  Obstacles.erase(Obstacles.begin(), Obstacles.begin() + static_cast<std::ptrdiff_t>(std::min(ordered, Obstacles.size())));
+  Obstacles.erase(Obstacles.begin(), Obstacles.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(ordered, Obstacles.size())));
   for (int i = 0; i < ObstacleSkipCount && !Obstacles.empty(); ++i) {
     const int at = eng::shared_random().range_int(0, static_cast<int>(Obstacles.size()));
     Obstacles.erase(Obstacles.begin() + at);
@@ -184,6 +196,8 @@ bool PersScript::CollectBotObstacles() {
   return true;
 }
 
+// A bot's frame, phase by phase: the obstacle ahead, the random stops and a
+// mistaken release, what it sees of the player, then the step of its state.
 void PersScript::ProcessBotLogic() {
   if (!BotRaceRunning()) return;
   if (BotLevel == EBotDifficultyLevel::NonStop) {
@@ -195,276 +209,346 @@ void PersScript::ProcessBotLogic() {
   }
   if (!TrackLaidOut()) return;
 
-  const float dt = world().time().delta_time();
-  eng::Random& random = eng::shared_random();
+  BotFrame frame;
+  frame.dt = world().time().delta_time();
+  if (!BotFindObstacleAhead()) return;
+  frame.obstacle = activeObstacle.get();
+  frame.settings = frame.obstacle ? activeObstacleSettings : nullptr;
+  frame.profile = ActiveBotSettings.get();
 
-  bool skipCurrent = false;
+  HumanControlledPers = playerPersScript;
+  if (BotState != EBotState::RunningToFinish && frame.settings &&
+      overallDistance > frame.settings->ObstacleEndDistance)
+    BotState = EBotState::InEndSafeZone;
+  BotCountRandomStop(frame);
+  if (BotReleasesForMistake()) return;
+  BotTakeReadings(frame);
+  if (!BotWatchPlayer(frame)) return;
+  BotRunFlawlesslyWhenDue(frame);
+
+  switch (BotState) {
+    case EBotState::RunningToObstacle: BotRunToStoppingPoint(frame); return;
+    case EBotState::InStartSafeZone: BotWaitForWindow(frame); return;
+    case EBotState::RunningThroughObstacle: BotRunThroughObstacle(frame); return;
+    case EBotState::InEndSafeZone: BotGoToNextObstacle(); return;
+    case EBotState::RunningToFinish: TouchDown(); return;
+  }
+}
+
+// The obstacle ahead and this bot's record of it; the list is collected on
+// the first frame the track allows. False while it cannot be collected yet.
+bool PersScript::BotFindObstacleAhead() {
   if (!botObstaclesCollected_) {
-    if (!CollectBotObstacles()) return;
+    if (!CollectBotObstacles()) return false;
     if (Obstacles.empty()) {
       BotState = EBotState::RunningToFinish;
-      skipCurrent = true;
+      return true;
     }
   }
-
-  // The obstacle ahead, and this bot's record of it.
-  if (!skipCurrent) {
-    if (currentObstacleIndex >= 0 && static_cast<size_t>(currentObstacleIndex) < Obstacles.size()) {
-      const size_t i = static_cast<size_t>(currentObstacleIndex);
-      activeObstacle = Obstacles[i];
-      ObstacleStateHandler* h = activeObstacle.get();
-      activeObstacleSettings = h ? h->GetSettings(botType, ActiveBotSettings.get()) : nullptr;
-      nextObstacle = i + 1 < Obstacles.size() ? Obstacles[i + 1] : nullptr;
-      // Nothing here for this bot: counted as passed.
-      if (!activeObstacleSettings) BotState = EBotState::InEndSafeZone;
-    } else {
-      BotState = EBotState::RunningToFinish;
-    }
+  if (currentObstacleIndex >= 0 && static_cast<size_t>(currentObstacleIndex) < Obstacles.size()) {
+    const size_t i = static_cast<size_t>(currentObstacleIndex);
+    activeObstacle = Obstacles[i];
+    ObstacleStateHandler* h = activeObstacle.get();
+    activeObstacleSettings = h ? h->GetSettings(botType, ActiveBotSettings.get()) : nullptr;
+    nextObstacle = i + 1 < Obstacles.size() ? Obstacles[i + 1] : nullptr;
+    // Nothing here for this bot: counted as passed.
+    if (!activeObstacleSettings) BotState = EBotState::InEndSafeZone;
+  } else {
+    BotState = EBotState::RunningToFinish;
   }
-  ObstacleStateHandler* h = activeObstacle.get();
-  const ObstacleSettings* s = h ? activeObstacleSettings : nullptr;
-  const BotLevelSettings* profile = ActiveBotSettings.get();
+  return true;
+}
 
-  BotFrame frame;
-  HumanControlledPers = playerPersScript;
-  if (BotState != EBotState::RunningToFinish && s && overallDistance > s->ObstacleEndDistance)
-    BotState = EBotState::InEndSafeZone;
-
-  if (EnableRandomStop) {
-    if (RandomStopTimer > RandomStopCheckTime) {
-      RandomStopTimer = 0.0f;
-      if (random.value() > RandomStopProbability)
-        NextRandomStopDuration = random.range_float(RandomStopTimeMin, RandomStopTimeMax);
-    }
-    // The check clock stands still while the bot stops.
-    if (NextRandomStopDuration > 0.0f) {
-      NextRandomStopDuration -= dt;
-      frame.randomStop = true;
-    } else {
-      RandomStopTimer += dt;
-    }
+// The random stop's clock: now and then a stop of random length begins; the
+// check clock stands still while the bot stops.
+void PersScript::BotCountRandomStop(BotFrame& frame) {
+  if (!EnableRandomStop) return;
+  eng::Random& random = eng::shared_random();
+  if (RandomStopTimer > RandomStopCheckTime) {
+    RandomStopTimer = 0.0f;
+    if (random.value() > RandomStopProbability)
+      NextRandomStopDuration = random.range_float(RandomStopTimeMin, RandomStopTimeMax);
   }
-
-  if (MistakeOnKey) {
-    if (!injuredB) {
-      TouchUp();
-      return;
-    }
-    MistakeOnKey = false;
+  if (NextRandomStopDuration > 0.0f) {
+    NextRandomStopDuration -= frame.dt;
+    frame.randomStop = true;
+  } else {
+    RandomStopTimer += frame.dt;
   }
+}
 
-  const PersScript* player = HumanControlledPers.get();
-  if (player) PlayerDistance = player->overallDistance;
-  if (h) {
+// A mistaken release holds until the bot is hurt; true while it holds.
+bool PersScript::BotReleasesForMistake() {
+  if (!MistakeOnKey) return false;
+  if (!injuredB) {
+    TouchUp();
+    return true;
+  }
+  MistakeOnKey = false;
+  return false;
+}
+
+// The readings kept on the runner: the player's distance and the obstacle's.
+void PersScript::BotTakeReadings(const BotFrame& frame) {
+  if (const PersScript* player = HumanControlledPers.get())
+    PlayerDistance = player->overallDistance;
+  if (const ObstacleStateHandler* h = frame.obstacle) {
     NextObstacleStart = h->StartDistance;
     NextObstacleEnd = h->EndDistance;
     ObstacleTime = h->CurrentAnimationTime;
   }
-  if (s) ObstacleTimings = &s->SafeTimings;
+  if (frame.settings) ObstacleTimings = &frame.settings->SafeTimings;
+}
 
-  const bool passing = BotState == EBotState::RunningThroughObstacle || BotState == EBotState::RunningToFinish;
-  if (player) {
-    DistanceToPlayer = overallDistance - player->overallDistance;
-    if (profile && profile->ChaseByDistanceThreshold && !passing && DistanceToPlayer <= profile->DistanceToStartChase) {
-      frame.chase = true;
-      frame.noWait = profile->ChaseIgnoringTimers;
-    }
-    if (profile && profile->ChasePlayerIfHeFinishedObstacle && h && player->overallDistance >= h->EndDistance &&
-        !passing) {
-      if (profile->ChaseIgnoringTimers)
-        BotState = EBotState::InEndSafeZone;
-      else
-        NextExtraWaitTimer = 0.0f;
-    }
-    if (UseVariableDifficulty && profile) {
-      for (const AlternativeBotSettings& alt : profile->AlternativeDifficulty) {
-        if (alt.MinDistanceToPlayer <= DistanceToPlayer && DistanceToPlayer <= alt.MaxDistanceToPlayer) {
-          ApplyBotSettings(alt.DifficultyLevel);
-          BotState = EBotState::RunningToObstacle;
-          return;
-        }
+// The bot's lead over the player: catch-up when it has fallen behind, no
+// more waiting once the player is past the obstacle, and a profile of its
+// lead's band. False when a new profile was taken: the frame ends there.
+bool PersScript::BotWatchPlayer(BotFrame& frame) {
+  const PersScript* player = HumanControlledPers.get();
+  if (!player) return true;
+  const ObstacleStateHandler* h = frame.obstacle;
+  const BotLevelSettings* profile = frame.profile;
+  const bool passing =
+      BotState == EBotState::RunningThroughObstacle || BotState == EBotState::RunningToFinish;
+  DistanceToPlayer = overallDistance - player->overallDistance;
+  if (profile && profile->ChaseByDistanceThreshold && !passing &&
+      DistanceToPlayer <= profile->DistanceToStartChase) {
+    frame.chase = true;
+    frame.noWait = profile->ChaseIgnoringTimers;
+  }
+  if (profile && profile->ChasePlayerIfHeFinishedObstacle && h &&
+      player->overallDistance >= h->EndDistance && !passing) {
+    if (profile->ChaseIgnoringTimers)
+      BotState = EBotState::InEndSafeZone;
+    else
+      NextExtraWaitTimer = 0.0f;
+  }
+  if (UseVariableDifficulty && profile) {
+    for (const AlternativeBotSettings& alt : profile->AlternativeDifficulty) {
+      if (alt.MinDistanceToPlayer <= DistanceToPlayer &&
+          DistanceToPlayer <= alt.MaxDistanceToPlayer) {
+        ApplyBotSettings(alt.DifficultyLevel);
+        BotState = EBotState::RunningToObstacle;
+        return false;
       }
     }
   }
+  return true;
+}
 
+// After enough tries at one obstacle, and while chasing, the bot makes no
+// errors.
+void PersScript::BotRunFlawlesslyWhenDue(BotFrame& frame) {
   const size_t index = static_cast<size_t>(std::max(currentObstacleIndex, 0));
-  if ((index < TryCount.size() && static_cast<float>(TryCount[index]) >= RetryCountUntilPerfect) || frame.chase) {
+  if ((index < TryCount.size() && static_cast<float>(TryCount[index]) >= RetryCountUntilPerfect) ||
+      frame.chase) {
     NextExtraWaitTimer = 0.0f;
     CurrentSafePositionError = 0.0f;
     CurrentIntervalError = 0.0f;
     frame.perfect = true;
   }
+}
 
-  switch (BotState) {
-    case EBotState::RunningToObstacle: {
-      if (frame.randomStop) {
-        TouchUp();
-        return;
-      }
-      // A fresh stopping point every frame: a bot inside the zone stops at a
-      // random point, more likely near the zone's start.
-      const float end = s->SafeZoneEndDistance + CurrentSafePositionError;
-      const float stop = random.range_float(s->SafeZoneStartDistance + CurrentSafePositionError, end);
-      if (overallDistance > end || (stop <= overallDistance && overallDistance <= end)) {
-        if (index < TryCount.size()) TryCount[index] += 1;
-        BotState = EBotState::InStartSafeZone;
-        UpdateTimingError(frame.perfect ? 0.0f : RunTimeErrorProbability);
-        CalculateObstacleFail();
-        return;
-      }
-      TouchDown();
-      return;
-    }
-
-    case EBotState::InStartSafeZone: {
-      if (NextExtraWaitTimer > 0.0f) {
-        NextExtraWaitTimer -= dt;
-        TouchUp();
-        return;
-      }
-      bool open = true;
-      if (!s->SafeTimings.empty()) {
-        const float t = h->CurrentAnimationTime;
-        const float loop = h->AnimationDuration;
-        const float error = FailNextObstacle || frame.perfect ? 0.0f : CurrentIntervalError;
-        const bool hard = profile && profile->UseHardObstacleSettings;
-        bool inside = false;
-        for (const ObstacleTiming& window : s->SafeTimings)
-          if ((!window.RiskyTiming || hard) && window.Contains(t, loop, error)) inside = true;
-        // A bot made to fail this obstacle goes exactly when it should not.
-        open = FailNextObstacle ? !inside : inside;
-      }
-      if (s->ImmuneWithBend && std::fabs(bendRatio) > s->ImmuneBendValue) open = true;
-      if (h->FollowPlatforms || h->StopNearObject) open = true;
-      if (profile && profile->CanRunIfObstacleClosed && h->RunIfClosed && h->IsClosed) open = true;
-      if (profile && profile->UseObstacleCutStatus && h->RunIfCantCut && !h->CanCut) open = true;
-      if (frame.noWait) open = true;
-      if (!open && !(h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
-        TouchUp();
-        return;
-      }
-      DynamicObstacleTimer = 0.0f;
-      BotState = EBotState::RunningThroughObstacle;
-      return;
-    }
-
-    case EBotState::RunningThroughObstacle: {
-      if (frame.randomStop && AllowStopInsideObstacle) {
-        TouchUp();
-        return;
-      }
-      const eng::Object& self = *object();
-      bool nearStopper = false;
-      if (h->StopNearObject) {
-        const eng::vec3 at = self.position();
-        for (const eng::Ref<eng::Object>& stopper : h->StopperObjects) {
-          if (!stopper) continue;
-          const eng::vec3 d = stopper->position() - at;
-          if (std::hypot(d.x, d.z) < h->HorizontalStopRange && std::fabs(d.y) < h->VerticalStopRange) nearStopper = true;
-        }
-      }
-      const bool done = overallDistance > s->ObstacleEndDistance || (h->FinishObstacleIfInjured && injuredB);
-      if (done || frame.noWait || (h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
-        BotState = EBotState::InEndSafeZone;
-        return;
-      }
-      if (h->RunIfInjured && injuredB) TouchDown();
-
-      if (h->FollowPlatforms) {
-        const auto stop = [this] {
-          // A bot trapped on a platform has to keep going to get off it.
-          if (trappedB)
-            TouchDown();
-          else
-            TouchUp();
-        };
-        if (MovingPlatformIndex < 0 || static_cast<size_t>(MovingPlatformIndex) >= h->MovingPlatforms.size()) {
-          TouchDown();
-          return;
-        }
-        const ObstacleMovingPlatformSettings& platform = h->MovingPlatforms[static_cast<size_t>(MovingPlatformIndex)];
-        DistanceToPlatformStart = DistanceAlongForward(self, platform.StartRunWnenCloseTransform.get());
-        DistanceToPlatformEnd = DistanceAlongForward(self, platform.StopAfterTransform.get());
-        if (DistanceToPlatformStart < platform.StartRunRange) {
-          ReachedPlatform = true;
-        } else if (!ReachedPlatform) {
-          stop();
-          return;
-        }
-        if (DistanceToPlatformEnd >= platform.StopRunRange) {
-          TouchDown();
-        } else {
-          ReachedPlatform = false;
-          MovingPlatformIndex += 1;
-          stop();
-        }
-        return;
-      }
-
-      if (!h->IntermediateAreas.empty()) {
-        int current = -1;
-        for (size_t i = static_cast<size_t>(std::max(IntermediateAreaIndex, 0)); i < h->IntermediateAreas.size(); ++i) {
-          const OstacleIntermediateArea& area = h->IntermediateAreas[i];
-          if (area.AreaStartDistance < overallDistance && overallDistance < area.AreaEndDistance)
-            current = static_cast<int>(i);
-        }
-        if (current < 0) {
-          InsideArea = false;
-          AreaTimings = nullptr;
-          TouchDown();
-          return;
-        }
-        const OstacleIntermediateArea& area = h->IntermediateAreas[static_cast<size_t>(current)];
-        InsideArea = true;
-        AreaTimings = &area.RunTimings;
-        bool go = area.RunTimings.empty();
-        const float loop = area.RelativeObstacle ? area.RelativeObstacle->animationLength : h->AnimationDuration;
-        for (const ObstacleTiming& window : area.RunTimings) {
-          if (window.Contains(h->CurrentAnimationTime, loop, CurrentIntervalError)) {
-            go = true;
-            IntermediateAreaIndex = current + 1;
-          }
-        }
-        if (go)
-          TouchDown();
-        else
-          TouchUp();
-        return;
-      }
-
-      if (h->DynamicFollowSpeed) {
-        // The bot follows a point moving from the zone's end to the
-        // obstacle's end over FollowTime.
-        DynamicObstacleTimer += dt;
-        const float k = h->FollowTime > 0.0f ? DynamicObstacleTimer / h->FollowTime : 2.0f;
-        const float lead = s->SafeZoneEndDistance + (s->ObstacleEndDistance - s->SafeZoneEndDistance) * k;
-        if (k > 1.0f || overallDistance < lead)
-          TouchDown();
-        else
-          TouchUp();
-        return;
-      }
-
-      if (nearStopper)
-        TouchUp();
-      else
-        TouchDown();
-      return;
-    }
-
-    case EBotState::InEndSafeZone:
-      ReachedPlatform = false;
-      IntermediateAreaIndex = 0;
-      MovingPlatformIndex = 0;
-      currentObstacleIndex += 1;
-      UpdateSafePositionError();
-      BotState = EBotState::RunningToObstacle;
-      return;
-
-    case EBotState::RunningToFinish:
-      TouchDown();
-      return;
+// Runs to the stopping point inside the safe zone; there the try counts and
+// the errors for this obstacle are drawn.
+void PersScript::BotRunToStoppingPoint(const BotFrame& frame) {
+  if (frame.randomStop) {
+    TouchUp();
+    return;
   }
+  const ObstacleSettings* s = frame.settings;
+  // A fresh stopping point every frame: a bot inside the zone stops at a
+  // random point, more likely near the zone's start.
+  const float end = s->SafeZoneEndDistance + CurrentSafePositionError;
+  const float stop =
+      eng::shared_random().range_float(s->SafeZoneStartDistance + CurrentSafePositionError, end);
+  if (overallDistance > end || (stop <= overallDistance && overallDistance <= end)) {
+    const size_t index = static_cast<size_t>(std::max(currentObstacleIndex, 0));
+    if (index < TryCount.size()) TryCount[index] += 1;
+    BotState = EBotState::InStartSafeZone;
+    UpdateTimingError(frame.perfect ? 0.0f : RunTimeErrorProbability);
+    CalculateObstacleFail();
+    return;
+  }
+  TouchDown();
+}
+
+// Waits in the safe zone out the extra wait, then for a window of the loop
+// (or any reason the obstacle lets it go), and goes.
+void PersScript::BotWaitForWindow(const BotFrame& frame) {
+  if (NextExtraWaitTimer > 0.0f) {
+    NextExtraWaitTimer -= frame.dt;
+    TouchUp();
+    return;
+  }
+  const ObstacleStateHandler* h = frame.obstacle;
+  const ObstacleSettings* s = frame.settings;
+  const BotLevelSettings* profile = frame.profile;
+  bool open = true;
+  if (!s->SafeTimings.empty()) {
+    const float t = h->CurrentAnimationTime;
+    const float loop = h->AnimationDuration;
+    const float error = FailNextObstacle || frame.perfect ? 0.0f : CurrentIntervalError;
+    const bool hard = profile && profile->UseHardObstacleSettings;
+    bool inside = false;
+    for (const ObstacleTiming& window : s->SafeTimings)
+      if ((!window.RiskyTiming || hard) && window.Contains(t, loop, error)) inside = true;
+    // A bot made to fail this obstacle goes exactly when it should not.
+    open = FailNextObstacle ? !inside : inside;
+  }
+  if (s->ImmuneWithBend && std::fabs(bendRatio) > s->ImmuneBendValue) open = true;
+  if (h->FollowPlatforms || h->StopNearObject) open = true;
+  if (profile && profile->CanRunIfObstacleClosed && h->RunIfClosed && h->IsClosed) open = true;
+  if (profile && profile->UseObstacleCutStatus && h->RunIfCantCut && !h->CanCut) open = true;
+  if (frame.noWait) open = true;
+  if (!open && !(h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
+    TouchUp();
+    return;
+  }
+  DynamicObstacleTimer = 0.0f;
+  BotState = EBotState::RunningThroughObstacle;
+}
+
+// Runs through the obstacle the way it asks: riding its platforms, through
+// its intermediate areas in their windows, behind its moving point, or
+// stopping by its stoppers; past its end the obstacle is done.
+void PersScript::BotRunThroughObstacle(const BotFrame& frame) {
+  if (frame.randomStop && AllowStopInsideObstacle) {
+    TouchUp();
+    return;
+  }
+  const ObstacleStateHandler* h = frame.obstacle;
+  const ObstacleSettings* s = frame.settings;
+  bool nearStopper = false;
+  if (h->StopNearObject) {
+    const eng::vec3 at = object()->position();
+    for (const eng::Ref<eng::Object>& stopper : h->StopperObjects) {
+      if (!stopper) continue;
+      const eng::vec3 d = stopper->position() - at;
+      if (std::hypot(d.x, d.z) < h->HorizontalStopRange && std::fabs(d.y) < h->VerticalStopRange)
+        nearStopper = true;
+    }
+  }
+  const bool done =
+      overallDistance > s->ObstacleEndDistance || (h->FinishObstacleIfInjured && injuredB);
+  if (done || frame.noWait ||
+      (h->RunIfNextObstacleIsOpened && AnimatedObstacleOpens(nextObstacle.get()))) {
+    BotState = EBotState::InEndSafeZone;
+    return;
+  }
+  if (h->RunIfInjured && injuredB) TouchDown();
+
+  if (h->FollowPlatforms) {
+    BotRideObstaclePlatforms(frame);
+    return;
+  }
+  if (!h->IntermediateAreas.empty()) {
+    BotCrossIntermediateAreas(frame);
+    return;
+  }
+  if (h->DynamicFollowSpeed) {
+    BotFollowMovingPoint(frame);
+    return;
+  }
+  if (nearStopper)
+    TouchUp();
+  else
+    TouchDown();
+}
+
+// Waits for each moving platform in turn, rides it to its end, and goes on
+// to the next.
+void PersScript::BotRideObstaclePlatforms(const BotFrame& frame) {
+  const ObstacleStateHandler* h = frame.obstacle;
+  const eng::Object& self = *object();
+  const auto stop = [this] {
+    // A bot trapped on a platform has to keep going to get off it.
+    if (trappedB)
+      TouchDown();
+    else
+      TouchUp();
+  };
+  if (MovingPlatformIndex < 0 ||
+      static_cast<size_t>(MovingPlatformIndex) >= h->MovingPlatforms.size()) {
+    TouchDown();
+    return;
+  }
+  const ObstacleMovingPlatformSettings& platform =
+      h->MovingPlatforms[static_cast<size_t>(MovingPlatformIndex)];
+  DistanceToPlatformStart = DistanceAlongForward(self, platform.StartRunWnenCloseTransform.get());
+  DistanceToPlatformEnd = DistanceAlongForward(self, platform.StopAfterTransform.get());
+  if (DistanceToPlatformStart < platform.StartRunRange) {
+    ReachedPlatform = true;
+  } else if (!ReachedPlatform) {
+    stop();
+    return;
+  }
+  if (DistanceToPlatformEnd >= platform.StopRunRange) {
+    TouchDown();
+  } else {
+    ReachedPlatform = false;
+    MovingPlatformIndex += 1;
+    stop();
+  }
+}
+
+// Inside an intermediate area the bot runs only in the area's windows;
+// between areas it runs.
+void PersScript::BotCrossIntermediateAreas(const BotFrame& frame) {
+  const ObstacleStateHandler* h = frame.obstacle;
+  int current = -1;
+  for (size_t i = static_cast<size_t>(std::max(IntermediateAreaIndex, 0));
+       i < h->IntermediateAreas.size(); ++i) {
+    const OstacleIntermediateArea& area = h->IntermediateAreas[i];
+    if (area.AreaStartDistance < overallDistance && overallDistance < area.AreaEndDistance)
+      current = static_cast<int>(i);
+  }
+  if (current < 0) {
+    InsideArea = false;
+    AreaTimings = nullptr;
+    TouchDown();
+    return;
+  }
+  const OstacleIntermediateArea& area = h->IntermediateAreas[static_cast<size_t>(current)];
+  InsideArea = true;
+  AreaTimings = &area.RunTimings;
+  bool go = area.RunTimings.empty();
+  const float loop =
+      area.RelativeObstacle ? area.RelativeObstacle->animationLength : h->AnimationDuration;
+  for (const ObstacleTiming& window : area.RunTimings) {
+    if (window.Contains(h->CurrentAnimationTime, loop, CurrentIntervalError)) {
+      go = true;
+      IntermediateAreaIndex = current + 1;
+    }
+  }
+  if (go)
+    TouchDown();
+  else
+    TouchUp();
+}
+
+// The bot follows a point moving from the zone's end to the obstacle's end
+// over FollowTime.
+void PersScript::BotFollowMovingPoint(const BotFrame& frame) {
+  const ObstacleStateHandler* h = frame.obstacle;
+  const ObstacleSettings* s = frame.settings;
+  DynamicObstacleTimer += frame.dt;
+  const float k = h->FollowTime > 0.0f ? DynamicObstacleTimer / h->FollowTime : 2.0f;
+  const float lead = s->SafeZoneEndDistance + (s->ObstacleEndDistance - s->SafeZoneEndDistance) * k;
+  if (k > 1.0f || overallDistance < lead)
+    TouchDown();
+  else
+    TouchUp();
+}
+
+// The obstacle is passed: its record is reset and the next one is ahead.
+void PersScript::BotGoToNextObstacle() {
+  ReachedPlatform = false;
+  IntermediateAreaIndex = 0;
+  MovingPlatformIndex = 0;
+  currentObstacleIndex += 1;
+  UpdateSafePositionError();
+  BotState = EBotState::RunningToObstacle;
 }
 
 void PersScript::ProcessBotJumpLogic() {
@@ -496,7 +580,8 @@ void PersScript::ProcessBotJumpLogic() {
 
   // In the level's final part a bot jumps only once it has been hurt often
   // enough, so it cannot win by clean jumps alone.
-  if (const ::LevelObstacleSettings* level = LevelObstacleSettings.get(); level && finishDistance > 0.0f) {
+  if (const ::LevelObstacleSettings* level = LevelObstacleSettings.get();
+      level && finishDistance > 0.0f) {
     if (overallDistance / finishDistance >= level->DistanceToCheckFail) {
       const BotLevelSettings* profile = ActiveBotSettings.get();
       const int needed = profile ? profile->MinJumpFailsOnLevel : 0;
@@ -510,8 +595,9 @@ void PersScript::ProcessBotJumpLogic() {
 }
 
 void PersScript::OnEnterJumpTrigger(const eng::Ref<eng::Collider>& trigger) {
-  auto it = std::find_if(JumpObstacles.begin(), JumpObstacles.end(),
-                         [&trigger](const JumpObstacleInfo& info) { return info.Trigger.get() == trigger.get(); });
+  auto it = std::find_if(
+      JumpObstacles.begin(), JumpObstacles.end(),
+      [&trigger](const JumpObstacleInfo& info) { return info.Trigger.get() == trigger.get(); });
   if (it == JumpObstacles.end()) {
     JumpObstacleInfo info;
     info.Trigger = trigger;

@@ -100,14 +100,14 @@ void PersScript::RunPastFinishLine() {
   finishedB = false;
 }
 
-void PersScript::Finish(bool moveCamera, bool triggerAnimation) {
+void PersScript::Finish(bool cameraFollows, bool triggerAnimation) {
   GameManager* race = Race(gameManager);
   if (race) {
     if (isPlayer) {
       race->slicesCount = slicesCount;
       race->kicksCount = kicksCount;
     }
-    race->Finish(this, moveCamera, triggerAnimation, addedGemCount);
+    race->Finish(this, cameraFollows, triggerAnimation, addedGemCount);
   }
   if (nearMissBustB) StopNearMiss();
   set_enabled(false);

@@ -21,6 +21,7 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/cutting/MaskCutterController.h"
 #include "game/obstacles/ObstacleStateHandler.h"
+#include "game/race/SceneObjects.h"
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
@@ -43,10 +44,6 @@ const eng::vec3 kMaskEndUnderHips{0.0f, -0.1f, 0.0f};
 constexpr float kMinMaskTravelTime = 0.1f;
 constexpr float kCheckPointDelay = 1.0f;
 constexpr float kCheckPointReviveStop = 1.0f;
-
-void SetShown(eng::Object* o, bool shown) {
-  if (o) o->set_active(shown);
-}
 
 void PlayUpper(const eng::Ref<eng::Component>& anim) {
   if (auto* player = dynamic_cast<eng::ClipPlayer*>(anim.get())) player->play();

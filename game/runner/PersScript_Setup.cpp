@@ -359,8 +359,11 @@ void PersScript::ForcedAwake() {
   } else {
     // Without upgrades the multiplier the runner has stands for the world speed.
     const float world = upgrades ? upgrades->thisWorldSpeed : targetSpeedMultiplier;
+    // Both bots are set up in the same frame, so the tick count alone would give them one coin
+    // between them; each mixes its slot into the seed and draws its own.
     eng::Random& random = eng::shared_random();
-    random.seed(static_cast<uint32_t>(eng::clock().tick_count_ms()));
+    random.seed(static_cast<uint32_t>(eng::clock().tick_count_ms()) +
+                0x9e3779b9u * static_cast<uint32_t>(siblingIndex + 1));
     const int up = random.range_int(0, 2);
     const float r = random.range_float(kMinBotSpread, kMaxBotSpread);
     float multiplier = world + world * r * static_cast<float>(siblingIndex - 1) * static_cast<float>(2 * up - 1);

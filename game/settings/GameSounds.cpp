@@ -1,7 +1,13 @@
 #include "game/settings/GameSounds.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
+#include "engine/core/log.h"
+#include "engine/data/templates.h"
+#include "engine/platform/audio_files.h"
+#include "game/obstacles/ObstacleScript.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 
@@ -32,6 +38,44 @@ void PlayHitSound() { Play("hit"); }
 void PlaySliceSound() { Play("slice"); }
 void PlaySquashSound() { Play("squash"); }
 void PlayGemSound() { Play("gem"); }
+
+const std::vector<std::string>& CodeSoundNames() {
+  // The cutting code's grinder plays the saw's loop.
+  static const std::vector<std::string> names = {kFootsteps[0], kFootsteps[1], kFootsteps[2], "hit", "slice",
+                                                 "squash", "gem", "saw_loop"};
+  return names;
+}
+
+std::vector<std::string> TemplateSoundNames(eng::TemplateLibrary& templates) {
+  std::set<std::string> names;
+  for (const std::string& name : templates.loaded())
+    if (eng::Object* root = templates.get(name))
+      for (const ObstacleScript* o : root->get_all_in_children<ObstacleScript>(true))
+        if (!o->loopSound.empty()) names.insert(o->loopSound);
+  return {names.begin(), names.end()};
+}
+
+std::string SoundFile(const std::string& contentDir, const std::string& name) {
+  return (std::filesystem::path(contentDir) / "generated" / "sounds" / (name + ".wav")).string();
+}
+
+std::vector<std::string> LoadSounds(eng::Audio& audio, const std::string& contentDir,
+                                    eng::TemplateLibrary* templates) {
+  std::vector<std::string> problems;
+  eng::load_sound_directory(audio, (std::filesystem::path(contentDir) / "generated" / "sounds").string(), &problems);
+  std::set<std::string> wanted(CodeSoundNames().begin(), CodeSoundNames().end());
+  if (templates)
+    for (const std::string& name : TemplateSoundNames(*templates)) wanted.insert(name);
+  std::error_code ec;
+  for (const std::string& name : wanted) {
+    const std::string file = SoundFile(contentDir, name);
+    // A file that is there but did not decode has said why already.
+    if (!audio.find_sound(name) && !std::filesystem::exists(file, ec))
+      problems.push_back(file + ": missing: the game plays the sound '" + name + "'");
+  }
+  for (const std::string& p : problems) eng::log_error(p);
+  return problems;
+}
 
 float LoopVolume(float distance) {
   const float t = (distance - kLoopFullDistance) / (kLoopSilentDistance - kLoopFullDistance);

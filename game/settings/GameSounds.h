@@ -4,10 +4,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/platform/audio.h"
 
+namespace eng {
+class TemplateLibrary;
+}
+
 namespace GameSounds {
+
+// Every sound the game's own code plays by name; obstacles name their loops in their templates.
+const std::vector<std::string>& CodeSoundNames();
+// The loop sounds named by the templates `templates` has loaded so far, sorted, each once.
+std::vector<std::string> TemplateSoundNames(eng::TemplateLibrary& templates);
+// content_dir/generated/sounds/<name>.wav: where the sound generator writes each sound.
+std::string SoundFile(const std::string& contentDir, const std::string& name);
+
+// Loads every sound of content_dir/generated/sounds into audio under its name and logs, as an
+// error naming the file, every problem: a sound file that does not decode, and a sound the game
+// plays (its code's and, given `templates`, their loops) that has no file. Returns the problems
+// as logged.
+std::vector<std::string> LoadSounds(eng::Audio& audio, const std::string& contentDir,
+                                    eng::TemplateLibrary* templates);
 
 // The Sound setting is on (1). Read at every play, so switching it takes effect at once for new
 // sounds; voices already playing carry on.

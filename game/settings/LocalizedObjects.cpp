@@ -1,14 +1,7 @@
 // Language-dependent scene objects (see LocalizedObjects.h).
 #include "game/settings/LocalizedObjects.h"
 
-namespace {
-
-void SetShown(const std::vector<eng::Ref<eng::Object>>& objects, bool shown) {
-  for (const auto& ref : objects)
-    if (eng::Object* o = ref.get()) o->set_active(shown);
-}
-
-}  // namespace
+#include "game/race/SceneObjects.h"
 
 void LocalizedObjects::Apply(eng::Language language) {
   if (Settings.empty()) return;

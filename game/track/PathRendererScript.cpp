@@ -1,5 +1,7 @@
 #include "game/track/PathRendererScript.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -15,24 +17,6 @@ void PathRendererScript::on_update() {
   if (track && track->trackIsReady) BuildLine(track);
 }
 
-void PathRendererScript::NextTrackPart() {
-  thisTrackIndex += 1;
-  thisDistance -= trackLength;
-  const TrackParentScript* track = trackParentScript;
-  if (!track || static_cast<size_t>(thisTrackIndex) >= track->splineComputers.size()) return;
-  thisTrackPart = track->splineComputers[static_cast<size_t>(thisTrackIndex)];
-  eng::SplineFollower* follower = splineFollower;
-  eng::Spline* part = thisTrackPart;
-  if (!follower || !part) {
-    trackLength = 0.0f;
-    return;
-  }
-  follower->spline = part;
-  follower->rebuild();
-  trackLength = part->length();
-  if (static_cast<size_t>(thisTrackIndex) + 1 < track->splineComputers.size()) follower->set_distance(thisDistance);
-}
-
 void PathRendererScript::BuildLine(TrackParentScript* newTrackParentScript) {
   trackParentScript = newTrackParentScript;
   eng::SplineFollower* follower = splineFollower;
@@ -42,26 +26,49 @@ void PathRendererScript::BuildLine(TrackParentScript* newTrackParentScript) {
   overallDistance = thisDistance = trackLength = 0.0f;
   pointsDistances.clear();
   pointsPositionsLists.assign(pathRenderers.size(), PointsPositions{});
-  // A step of zero would never leave the first segment.
-  const float step = resolution > 0.0f ? resolution : 1.0f;
+  const std::vector<eng::Ref<eng::Spline>>& parts = newTrackParentScript->splineComputers;
 
-  NextTrackPart();
-  const size_t parts = newTrackParentScript->splineComputers.size();
-  while (thisTrackIndex >= 0 && static_cast<size_t>(thisTrackIndex) < parts) {
-    follower->set_distance(thisDistance);
-    const eng::Object* placed = follower->object();
-    const eng::vec3 position = placed->position();
-    const eng::vec3 right = placed->right();
-    for (size_t k = 0; k < pointsPositionsLists.size(); ++k) {
-      const float offset = k < linesOffsets.size() ? linesOffsets[k] : 0.0f;
-      std::vector<eng::vec3>& points = pointsPositionsLists[k].pointsPositions;
-      points.insert(points.begin(), position + right * offset);
+  // A step of zero would never leave the first segment; a track too long for kMaxLinePoints at
+  // the step asked for is laid with a wider one.
+  double step = resolution > 0.0f && std::isfinite(resolution) ? resolution : 1.0;
+  double total = 0.0;
+  for (const eng::Ref<eng::Spline>& part : parts)
+    if (const eng::Spline* s = part) total += s->length();
+  if (!std::isfinite(total)) total = 0.0;
+  step = std::max(step, total / static_cast<double>(kMaxLinePoints));
+
+  // Point i is i steps from the track's start, counted rather than summed (a running float sum
+  // stops moving once it is large); laid start to end, then turned round.
+  size_t i = 0;
+  double partStart = 0.0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    thisTrackIndex = static_cast<int>(p);
+    thisTrackPart = parts[p];
+    eng::Spline* part = thisTrackPart;
+    if (!part) continue;
+    follower->spline = part;
+    follower->rebuild();
+    trackLength = part->length();
+    const double partEnd = partStart + trackLength;
+    for (; static_cast<double>(i) * step < partEnd && i < kMaxLinePoints; ++i) {
+      const double distance = static_cast<double>(i) * step;
+      thisDistance = static_cast<float>(distance - partStart);
+      follower->set_distance(thisDistance);
+      const eng::Object* placed = follower->object();
+      const eng::vec3 position = placed->position();
+      const eng::vec3 right = placed->right();
+      for (size_t k = 0; k < pointsPositionsLists.size(); ++k) {
+        const float offset = k < linesOffsets.size() ? linesOffsets[k] : 0.0f;
+        pointsPositionsLists[k].pointsPositions.push_back(position + right * offset);
+      }
+      pointsDistances.push_back(static_cast<float>(distance));
     }
-    pointsDistances.insert(pointsDistances.begin(), overallDistance);
-    overallDistance += step;
-    thisDistance += step;
-    if (thisDistance >= trackLength) NextTrackPart();
+    partStart = partEnd;
   }
+  overallDistance = static_cast<float>(static_cast<double>(i) * step);
+  std::reverse(pointsDistances.begin(), pointsDistances.end());
+  for (PointsPositions& list : pointsPositionsLists)
+    std::reverse(list.pointsPositions.begin(), list.pointsPositions.end());
 
   for (size_t k = 0; k < pathRenderers.size(); ++k)
     if (eng::LineRenderer* line = pathRenderers[k]) line->set_positions(pointsPositionsLists[k].pointsPositions);
@@ -76,15 +83,20 @@ void PathRendererScript::UpdateLine(int persIndex, float persOverallDistance, co
   if (!line) return;
   const std::vector<eng::vec3>& points = pointsPositionsLists[static_cast<size_t>(persIndex)].pointsPositions;
   const size_t count = points.size() < pointsDistances.size() ? points.size() : pointsDistances.size();
-  for (size_t j = count; j-- > 0;) {
-    if (pointsDistances[j] > persOverallDistance) {
-      std::vector<eng::vec3> shown(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-      shown.back() = persParentPosition;
-      line->set_positions(std::move(shown));
-      return;
-    }
+  // The distances fall from the track's end to its start: the points still ahead of the runner
+  // are the ones before the first at or behind it.
+  const auto first = pointsDistances.begin();
+  const size_t ahead = static_cast<size_t>(
+      std::partition_point(first, first + static_cast<std::ptrdiff_t>(count),
+                           [&](float d) { return d > persOverallDistance; }) -
+      first);
+  if (ahead == 0) {
+    line->set_positions(points);
+    return;
   }
-  line->set_positions(points);
+  std::vector<eng::vec3> shown(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(ahead));
+  shown.back() = persParentPosition;
+  line->set_positions(std::move(shown));
 }
 
 void PathRendererScript::fields(eng::FieldVisitor& v) {

@@ -5,6 +5,7 @@
 // advance.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -35,6 +36,9 @@ class PathRendererScript : public eng::Component {
   eng::Ref<eng::SplineFollower> splineFollower;
   // Step between points, in track units.
   float resolution = 1.0f;
+  // Points per line at most (more than the longest track a file may hold needs at a step of 1): a
+  // longer track is laid with a wider step.
+  static constexpr size_t kMaxLinePoints = 1u << 17;
   bool buildOnTrackReady = true;
 
   // Built by BuildLine, ordered from the end of the track back to its start.
@@ -58,6 +62,5 @@ class PathRendererScript : public eng::Component {
   void on_update() override;
 
  private:
-  void NextTrackPart();
   bool built_ = false;
 };

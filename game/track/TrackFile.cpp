@@ -77,8 +77,16 @@ struct ZoneInput {
   Located entry;
 };
 
+// Every number of the format's own keys goes through here first.
+bool NumbersOk(const Json& j, std::string& why) { return eng::json_numbers_within(j, TrackFiles::kMaxNumber, why); }
+
+std::string TooMany(size_t count, size_t most, const char* what) {
+  return "expected at most " + std::to_string(most) + " " + what + ", got " + std::to_string(count);
+}
+
 // Vectors in this format's own keys may be written [x, y, z] as well as {"x", "y", "z"}.
 bool ReadVec3(const Json& j, eng::vec3& v, std::string& why) {
+  if (!NumbersOk(j, why)) return false;
   if (j.is_array()) {
     if (j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
       why = "expected [x, y, z] (three numbers)";
@@ -95,6 +103,7 @@ bool ReadVec3(const Json& j, eng::vec3& v, std::string& why) {
 }
 
 bool ReadVec2(const Json& j, eng::vec2& v, std::string& why) {
+  if (!NumbersOk(j, why)) return false;
   if (j.is_array()) {
     if (j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
       why = "expected [x, y] (two numbers)";
@@ -116,8 +125,10 @@ bool Read(const Located& at, T& v) {
   bool ok;
   if constexpr (std::is_same_v<T, eng::vec3>)
     ok = ReadVec3(*at, v, why);
-  else
+  else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>)
     ok = eng::json_to_value(*at, v, why);
+  else
+    ok = NumbersOk(*at, why) && eng::json_to_value(*at, v, why);
   if (!ok) at.error(why);
   return ok;
 }
@@ -133,12 +144,14 @@ class SegmentBuild {
     if (piece) {
       pieceSource_ = *piece;
       pieceBuild_ = std::make_unique<eng::EntryBuilder>(library, piece->file, errors);
+      pieceBuild_->set_number_limit(TrackFiles::kMaxNumber);
       pieceSource_.build = pieceBuild_.get();
       piece_ = &pieceSource_;
     }
     if (own) {
       ownSource_ = *own;
       ownBuild_ = std::make_unique<eng::EntryBuilder>(library, own->file, errors);
+      ownBuild_->set_number_limit(TrackFiles::kMaxNumber);
       ownSource_.build = ownBuild_.get();
       own_ = &ownSource_;
     }
@@ -156,6 +169,8 @@ class SegmentBuild {
 
   eng::Object* Build(eng::Object* parent, const std::string& defaultName, TrackSegmentSource& info);
   void ReadFieldsAndFinish();
+  // The built spline's length; zero before ReadFieldsAndFinish or without nodes.
+  float Length() const { return nodes_.size() < 2 ? 0.0f : spline_->length(); }
 
  private:
   void Nodes(const Located& nodes);
@@ -179,6 +194,7 @@ class SegmentBuild {
   eng::Spline* spline_ = nullptr;
   bool mirror_ = false;
   std::vector<eng::Object*> nodes_;
+  Located nodesAt_;
   eng::Object* finishMarker_ = nullptr;
   float finish_ = 0.0f;
   std::vector<std::pair<eng::Object*, float>> placed_;  // zones and their distances
@@ -234,12 +250,13 @@ eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& default
   }
 
   if (Located f = Get("finish")) {
+    // Given, even when its value is refused (that is its one error).
+    info.hasFinish = true;
+    info.finishFile = f.source->file;
+    info.finishPath = f.path;
     if (Read(f, finish_)) {
       if (finish_ < 0.0f) f.error("expected a distance of 0 or more, got " + FormatDistance(finish_));
-      info.hasFinish = true;
       info.finish = finish_;
-      info.finishFile = f.source->file;
-      info.finishPath = f.path;
     }
     // First under "ObstaclesParent": the track puts the finish object there.
     finishMarker_ = library_.world().create_asset("Finish Marker", obstaclesParent_);
@@ -254,6 +271,11 @@ void SegmentBuild::Nodes(const Located& nodes) {
                 (nodes->is_array() ? std::to_string(nodes->size()) + " node(s)" : eng::json_kind(*nodes)));
     return;
   }
+  if (nodes->size() > TrackFiles::kMaxNodes) {
+    nodes.error(TooMany(nodes->size(), TrackFiles::kMaxNodes, "nodes in a segment"));
+    return;
+  }
+  nodesAt_ = nodes;
   for (size_t i = 0; i < nodes->size(); ++i) {
     const Json& n = (*nodes)[i];
     const Located at{&n, nodes.source, nodes.path + eng::json_path_index(i)};
@@ -281,6 +303,8 @@ void SegmentBuild::Profile(const Located& profile) {
   auto* mesh = segment_->get<eng::SplineMesh>();
   auto* renderer = segment_->get<eng::MeshRenderer>();
   if (profile && profile->is_array()) {
+    if (profile->size() > TrackFiles::kMaxProfilePoints)
+      return profile.error(TooMany(profile->size(), TrackFiles::kMaxProfilePoints, "profile points"));
     eng::SplineMeshChannel channel;
     for (size_t i = 0; i < profile->size(); ++i) {
       eng::vec2 p(0.0f);
@@ -290,7 +314,8 @@ void SegmentBuild::Profile(const Located& profile) {
       else
         profile.source->build->error(profile.path + eng::json_path_index(i), why);
     }
-    if (channel.profile.size() < 2) profile.error("expected a profile of at least two [x, y] points");
+    // A point refused above has said so already.
+    if (profile->size() < 2) profile.error("expected a profile of at least two [x, y] points");
     mesh->channels.push_back(std::move(channel));
     renderer->material_names = {"track"};
     return;
@@ -324,6 +349,10 @@ void SegmentBuild::Zones() {
     const Located list{&*it, s, s->path + "/zones"};
     if (!it->is_array()) {
       list.error(std::string("expected a list of zones, got ") + eng::json_kind(*it));
+      continue;
+    }
+    if (it->size() > TrackFiles::kMaxZones) {
+      list.error(TooMany(it->size(), TrackFiles::kMaxZones, "zones in a segment"));
       continue;
     }
     std::optional<float> previous;
@@ -481,6 +510,11 @@ void SegmentBuild::ReadFieldsAndFinish() {
   }
   if (nodes_.size() < 2) return;
   spline_->rebuild();
+  if (const float length = spline_->length(); !(length <= TrackFiles::kMaxTrackLength)) {
+    nodesAt_.error("the nodes make a segment " + FormatDistance(length) + " long; a whole track is at most " +
+                   FormatDistance(TrackFiles::kMaxTrackLength));
+    return;
+  }
   // The end marker takes the spline's own end direction, so the next segment continues the curve
   // exactly as the runners will follow it.
   const eng::SplineSample end = spline_->evaluate(1.0);
@@ -548,7 +582,25 @@ eng::Object* TrackFiles::LoadTrack(eng::TemplateLibrary& library, std::string_vi
   if (!fs::is_regular_file(path, ec)) return nullptr;
   Json doc;
   if (!eng::read_json_file(path, doc, errors)) return nullptr;
+  return BuildTrack(library, name, path, doc, errors);
+}
+
+eng::Object* TrackFiles::LoadTrackText(eng::TemplateLibrary& library, std::string_view name, std::string_view text,
+                                       std::vector<eng::DataError>& errors) {
+  const std::string path = TrackPath(name);
+  Json doc;
+  std::string why;
+  if (!eng::parse_json_text(text, doc, why)) {
+    errors.push_back({path, "", why});
+    return nullptr;
+  }
+  return BuildTrack(library, name, path, doc, errors);
+}
+
+eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_view name, const std::string& path,
+                                    const Json& doc, std::vector<eng::DataError>& errors) {
   eng::EntryBuilder top(library, path, errors);
+  top.set_number_limit(kMaxNumber);
   if (!doc.is_object()) {
     top.error("", std::string("expected a track {\"segments\": [...], ...}, got ") + eng::json_kind(doc));
     return nullptr;
@@ -588,6 +640,8 @@ eng::Object* TrackFiles::LoadTrack(eng::TemplateLibrary& library, std::string_vi
   } else if (!segments->is_array() || segments->empty()) {
     top.error("/segments", std::string("expected a list of at least one segment, got ") +
                                (segments->is_array() ? "an empty list" : eng::json_kind(*segments)));
+  } else if (segments->size() > kMaxSegments) {
+    top.error("/segments", TooMany(segments->size(), kMaxSegments, "segments"));
   } else {
     for (size_t i = 0; i < segments->size(); ++i) {
       const Json& entry = (*segments)[i];
@@ -616,9 +670,9 @@ eng::Object* TrackFiles::LoadTrack(eng::TemplateLibrary& library, std::string_vi
         auto cached = pieces_.find(full);
         if (cached == pieces_.end()) {
           // Built by an earlier loader of this library: read the file again.
-          auto doc = std::make_shared<Json>();
-          if (!eng::read_json_file(piecePath, *doc, errors)) continue;
-          cached = pieces_.emplace(full, doc).first;
+          auto pieceDoc = std::make_shared<Json>();
+          if (!eng::read_json_file(piecePath, *pieceDoc, errors)) continue;
+          cached = pieces_.emplace(full, pieceDoc).first;
         }
         info.piece = pieceName;
         defaultName = pieceName;
@@ -646,7 +700,17 @@ eng::Object* TrackFiles::LoadTrack(eng::TemplateLibrary& library, std::string_vi
 
   eng::FileRefs refs({root}, false, &library);
   top.read_fields(refs);
-  for (auto& b : builds) b->ReadFieldsAndFinish();
+  double length = 0.0;
+  for (size_t i = 0; i < builds.size(); ++i) {
+    builds[i]->ReadFieldsAndFinish();
+    const double before = length;
+    length += builds[i]->Length();
+    // A segment too long by itself has said so already.
+    if (before <= kMaxTrackLength && length > kMaxTrackLength && builds[i]->Length() <= kMaxTrackLength)
+      top.error(source.segments[i].jsonPath, "the track is " + FormatDistance(static_cast<float>(length)) +
+                                                 " long by the end of this segment; a track is at most " +
+                                                 FormatDistance(kMaxTrackLength));
+  }
 
   if (!doc.contains("finishGO")) {
     std::string why;

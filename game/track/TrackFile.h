@@ -55,6 +55,17 @@ class TrackFiles {
   static constexpr const char* kDefaultProfile = "road";
   static constexpr const char* kDefaultCamera = "race";
 
+  // What a track may hold, so that a slip of the keyboard is an error naming its place rather
+  // than a race that never starts: every number in a track or piece file is finite and at most
+  // kMaxNumber in magnitude, lists stay within these counts, and the whole track, segment by
+  // segment, within kMaxTrackLength (its distances are single floats).
+  static constexpr double kMaxNumber = 1e6;
+  static constexpr size_t kMaxSegments = 1000;
+  static constexpr size_t kMaxNodes = 1000;          // of one segment
+  static constexpr size_t kMaxZones = 1000;          // in one file's list of a segment's zones
+  static constexpr size_t kMaxProfilePoints = 256;
+  static constexpr float kMaxTrackLength = 100000.0f;
+
   explicit TrackFiles(std::string contentRoot);
 
   // content_root/tracks/<name>.json for the template "tracks/<name>".
@@ -68,8 +79,16 @@ class TrackFiles {
   // The two loaders; InstallTrackLoader hands them to a library.
   eng::Object* LoadTrack(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
   eng::Object* LoadPiece(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
+  // The track `name` built from `text` instead of its file (which messages still name), as
+  // LoadTrack would: for tools and fuzzing. Its pieces, presets and obstacles come from the
+  // library as usual. The root is an asset the caller destroys; with errors listed it is not usable.
+  eng::Object* LoadTrackText(eng::TemplateLibrary& library, std::string_view name, std::string_view text,
+                             std::vector<eng::DataError>& errors);
 
  private:
+  eng::Object* BuildTrack(eng::TemplateLibrary& library, std::string_view name, const std::string& path,
+                          const eng::Json& doc, std::vector<eng::DataError>& errors);
+
   std::string root_;
   std::map<std::string, std::shared_ptr<const eng::Json>, std::less<>> pieces_;
   std::map<std::string, TrackSource, std::less<>> sources_;

@@ -1,17 +1,25 @@
 // A world that runs the real game headless in-process: a fresh store in
 // memory, recording ads, a manual clock, and frames of 1/60 s that also let
-// the services deliver their answers.
+// the services deliver their answers. LoadContent brings in the game's types
+// and templates as the app loads them; ContentWorld does that at set-up.
+//
+// A fixture that needs more services (haptics, a loaded localization) adds
+// them with a ServicesScope of its own; one that needs its own set-up order
+// calls GameWorld::SetUp and LoadContent itself.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
 #include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "engine/store/store.h"
+#include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
 
 namespace game_test {
@@ -24,6 +32,8 @@ struct GameWorld : ::testing::Test {
   eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
   eng::ManualClock clock;
   eng::World w;
+  // The game's content in w, once LoadContent has run.
+  std::unique_ptr<GameContent> content;
 
   void SetUp() override {
     SetPrefs(store.get());
@@ -33,10 +43,30 @@ struct GameWorld : ::testing::Test {
     eng::set_clock(nullptr);
     SetPrefs(nullptr);
   }
-  void Frame() {
+  virtual void Frame() {
     w.frame(kFrame);
     clock.advance(kFrame);
     ads.update(kFrame);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+  // The game's types, templates and scenes from the content directory, into
+  // `world`. A load that reports errors fails the test with the first one.
+  static void LoadContentInto(eng::World& world, std::unique_ptr<GameContent>& into) {
+    into = std::make_unique<GameContent>(world);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(into->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+  }
+  void LoadContent() { LoadContentInto(w, content); }
+};
+
+// GameWorld with the content loaded at set-up.
+struct ContentWorld : GameWorld {
+  void SetUp() override {
+    GameWorld::SetUp();
+    LoadContent();
   }
 };
 

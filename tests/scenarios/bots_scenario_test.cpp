@@ -45,8 +45,9 @@ std::string TrackName(int index) {
 
 GameRun Race(const Sandbox& box, int level, const std::string& bots, int seconds, bool everyFrame) {
   std::ofstream(box / "start.txt") << kStartOnly;
-  std::vector<std::string> args = {"--store", (box / "S").string(), "--script", (box / "start.txt").string(),
-                                   "--seconds", std::to_string(seconds), "--level", std::to_string(level)};
+  std::vector<std::string> args = {
+      "--store",   (box / "S").string(),    "--script", (box / "start.txt").string(),
+      "--seconds", std::to_string(seconds), "--level",  std::to_string(level)};
   if (!bots.empty()) args.insert(args.end(), {"--bots", bots});
   if (everyFrame) args.insert(args.end(), {"--trace-every", "1"});
   return scenario::run_game(box, args);
@@ -89,24 +90,29 @@ TEST_P(PerfectBots, StopInSafeZonesAndGoOnlyInsideTheirWindows) {
         if (held.count(who) && held[who] && !down) {
           ++stops;
           EXPECT_EQ(now, "InStartSafeZone") << "runner " << who << " frame " << e["frame"];
-          EXPECT_GE(runner["overallDistance"].get<float>(), mine["safeZoneStart"].get<float>() - 0.01f)
-              << "runner " << who << " stopped before obstacle " << index << "'s safe zone, frame " << e["frame"];
+          EXPECT_GE(runner["overallDistance"].get<float>(),
+                    mine["safeZoneStart"].get<float>() - 0.01f)
+              << "runner " << who << " stopped before obstacle " << index << "'s safe zone, frame "
+              << e["frame"];
         }
         // Leaving the safe zone: the loop time this frame (or the one the bot
         // read, a frame earlier) lies in one of this lane's windows.
         if (phase[who] == "InStartSafeZone" && now == "RunningThroughObstacle") {
           ++passes;
           const auto loopTime = [&](const json& state) {
-            return state["obstacles"][static_cast<size_t>(index)]["CurrentAnimationTime"].get<float>();
+            return state["obstacles"][static_cast<size_t>(index)]["CurrentAnimationTime"]
+                .get<float>();
           };
           bool inside = false;
           for (const json* s : {&e, previous}) {
             if (!s) continue;
             for (const json& w : mine["windows"])
-              inside = inside || (w["start"].get<float>() <= loopTime(*s) && loopTime(*s) <= w["end"].get<float>());
+              inside = inside || (w["start"].get<float>() <= loopTime(*s) &&
+                                  loopTime(*s) <= w["end"].get<float>());
           }
-          EXPECT_TRUE(inside) << "runner " << who << " went through obstacle " << index << " at loop time "
-                              << loopTime(e) << ", frame " << e["frame"] << "; windows " << mine["windows"];
+          EXPECT_TRUE(inside) << "runner " << who << " went through obstacle " << index
+                              << " at loop time " << loopTime(e) << ", frame " << e["frame"]
+                              << "; windows " << mine["windows"];
         }
       }
       phase[who] = now;
@@ -140,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, PerfectBots, ::testing::Range(1, 11));
 
 TEST(NonStopBots, NeverLetGoFromTheStartToTheFinish) {
   Sandbox box;
-  const GameRun r = Race(box, 4, "NonStop,NonStop", 45, false);
+  const GameRun r = Race(box, 4, "NonStop,NonStop", 60, false);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::map<int, int> downs;
   for (const json& t : scenario::events(r, "touch")) {
@@ -161,8 +167,9 @@ TEST(NearMiss, HoldingThroughTheObstaclesBoostsThePlayerFromLevelTwo) {
   for (const int level : {1, 2}) {
     Sandbox box;
     std::ofstream(box / "hold.txt") << "2.5 press\n";
-    const GameRun r = scenario::run_game(box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(),
-                                               "--seconds", "40", "--level", std::to_string(level)});
+    const GameRun r = scenario::run_game(
+        box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(), "--seconds",
+              "40", "--level", std::to_string(level)});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto boosts = scenario::events(r, "near_miss");
     if (level == 1) {

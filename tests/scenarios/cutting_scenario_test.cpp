@@ -31,9 +31,9 @@ double FinishTime(const GameRun& r, int runner) {
 TEST(Cutting, APlayerWhoHoldsThroughLevelThreeIsCutCrawlsRegrowsAndLoses) {
   Sandbox box;
   std::ofstream(box / "hold.txt") << "2.5 press\n";
-  const GameRun r = scenario::run_game(box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(),
-                                             "--seconds", "60", "--level", "3", "--bots", "Normal,Normal",
-                                             "--trace-every", "10"});
+  const GameRun r = scenario::run_game(
+      box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(), "--seconds",
+            "60", "--level", "3", "--bots", "Normal,Normal", "--trace-every", "10"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   const std::vector<json> cuts = Of(r, "cut", 0);
@@ -71,12 +71,12 @@ TEST(Cutting, APlayerWhoHoldsThroughLevelThreeIsCutCrawlsRegrowsAndLoses) {
 TEST(Cutting, ThePerfectProfileAtThePlayersPlaceIsNeverCutAndFinishesWellAheadOfAHolder) {
   Sandbox holdBox, autoBox;
   std::ofstream(holdBox / "hold.txt") << "2.5 press\n";
-  const GameRun held = scenario::run_game(holdBox, {"--store", (holdBox / "S").string(), "--script",
-                                                    (holdBox / "hold.txt").string(), "--seconds", "70", "--level", "3",
-                                                    "--bots", "Normal,Normal"});
-  const GameRun perfect = scenario::run_game(autoBox, {"--store", (autoBox / "S").string(), "--seconds", "70",
-                                                       "--level", "3", "--bots", "Normal,Normal", "--autoplay",
-                                                       "Perfect"});
+  const GameRun held = scenario::run_game(
+      holdBox, {"--store", (holdBox / "S").string(), "--script", (holdBox / "hold.txt").string(),
+                "--seconds", "70", "--level", "3", "--bots", "Normal,Normal"});
+  const GameRun perfect = scenario::run_game(
+      autoBox, {"--store", (autoBox / "S").string(), "--seconds", "70", "--level", "3", "--bots",
+                "Normal,Normal", "--autoplay", "Perfect"});
   ASSERT_EQ(held.exit_code, 0) << held.err;
   ASSERT_EQ(perfect.exit_code, 0) << perfect.err;
 
@@ -100,9 +100,9 @@ TEST(Cutting, NonStopBotsAreCutAndStillFinish) {
     SCOPED_TRACE(level);
     Sandbox box;
     std::ofstream(box / "start.txt") << "f600 press\nf601 release\n";
-    const GameRun r = scenario::run_game(box, {"--store", (box / "S").string(), "--script",
-                                               (box / "start.txt").string(), "--seconds", "90", "--level",
-                                               std::to_string(level), "--bots", "NonStop,NonStop"});
+    const GameRun r = scenario::run_game(
+        box, {"--store", (box / "S").string(), "--script", (box / "start.txt").string(),
+              "--seconds", "90", "--level", std::to_string(level), "--bots", "NonStop,NonStop"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     botCuts += Of(r, "cut", 1).size() + Of(r, "cut", 2).size();
     EXPECT_FALSE(Of(r, "injury", 1).empty() && Of(r, "injury", 2).empty()) << "no bot was hurt";

@@ -49,7 +49,8 @@ std::vector<RaceSeen> Races(const GameRun& r) {
 // lost one never has the player (it stops where it stands).
 void ExpectFinishesFitTheOutcome(const RaceSeen& race) {
   ASSERT_FALSE(race.finishes.empty());
-  for (size_t i = 0; i < race.finishes.size(); ++i) EXPECT_EQ(race.finishes[i]["order"], static_cast<int>(i) + 1);
+  for (size_t i = 0; i < race.finishes.size(); ++i)
+    EXPECT_EQ(race.finishes[i]["order"], static_cast<int>(i) + 1);
   const bool playerFinished = std::any_of(race.finishes.begin(), race.finishes.end(),
                                           [](const nlohmann::json& f) { return f["runner"] == 0; });
   if (race.outcome == "win") {
@@ -79,8 +80,8 @@ std::string PreparedStore(Sandbox& box, int gems) {
 TEST(Race, AFreshPlayerWhoPressesAtTwoAndAHalfSecondsAndHoldsRunsOneRace) {
   Sandbox box;
   std::ofstream(box / "hold.txt") << "2.5 press\n";
-  const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script", (box / "hold.txt").string(),
-                                   "--seconds", "45", "--dump-store"});
+  const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script",
+                                   (box / "hold.txt").string(), "--seconds", "45", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1}));
 
@@ -118,19 +119,20 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   // Race 1 (level 1): a speed purchase, then the player holds to the line: a win; next. Race 2
   // (level 2): the player runs a little and stands; the first bot home loses it the race;
   // restart. Race 3 (level 2 again, a quick restart): another purchase, a hold, a win; next.
-  std::ofstream(box / "races.txt") << "2.2 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
-                                      "2.5 press\n"
-                                      "40 release\n"
-                                      "41 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n"
-                                      "43 press\n"
-                                      "50 release\n"
-                                      "105 click GameCanvas/LevelLostScreen/Panel/ButtonPanel/RestartButton\n"
-                                      "106 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
-                                      "107 press\n"
-                                      "145 release\n"
-                                      "146 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
-  const GameRun r = run_game(box, {"--store", store, "--script", (box / "races.txt").string(), "--seconds", "149",
-                                   "--dump-store"});
+  std::ofstream(box / "races.txt")
+      << "2.2 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
+         "2.5 press\n"
+         "40 release\n"
+         "41 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n"
+         "43 press\n"
+         "50 release\n"
+         "105 click GameCanvas/LevelLostScreen/Panel/ButtonPanel/RestartButton\n"
+         "106 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
+         "107 press\n"
+         "145 release\n"
+         "146 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
+  const GameRun r = run_game(box, {"--store", store, "--script", (box / "races.txt").string(),
+                                   "--seconds", "149", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1, 1, 1}));
 
@@ -167,11 +169,13 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   bool raced = false;
   for (const auto& e : r.trace) {
     raced = raced || e["event"] == "race_start";
-    if (raced && e["event"] == "store" && e["key"] == "botDifficulty") difficulty.push_back(e["value"]);
+    if (raced && e["event"] == "store" && e["key"] == "botDifficulty")
+      difficulty.push_back(e["value"]);
   }
   const std::vector<double> expected = {0.6, 0.7, 0.5, 0.7, 0.6, 0.7};
   ASSERT_EQ(difficulty.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(difficulty[i], expected[i], 1e-6) << "write " << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(difficulty[i], expected[i], 1e-6) << "write " << i;
   EXPECT_EQ(dump["sequenialDifficultyIndex"], 2);
   EXPECT_EQ(dump["Stars1"], 3);
   // Holding through level 2 runs into a blade once: a star goes with the first injury.
@@ -189,8 +193,8 @@ TEST(Race, APlayerWhoNeverRunsLosesInAdvanceAndTheLoseScreenRestarts) {
   std::ofstream(box / "tap.txt") << "f600 press\n"
                                     "f601 release\n"
                                     "64 click GameCanvas/LevelLostScreen/Panel/RestartPanel\n";
-  const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script", (box / "tap.txt").string(),
-                                   "--seconds", "66", "--dump-store"});
+  const GameRun r = run_game(box, {"--store", (box / "S").string(), "--script",
+                                   (box / "tap.txt").string(), "--seconds", "66", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << "the click reached the lose screen: " << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1}));
 
@@ -201,8 +205,10 @@ TEST(Race, APlayerWhoNeverRunsLosesInAdvanceAndTheLoseScreenRestarts) {
   EXPECT_EQ(race.outcome, "lose");
   ASSERT_GE(race.finishes.size(), 1u);
   EXPECT_NE(race.finishes.front()["runner"], 0);
-  EXPECT_LT(race.outcomeFrame, race.finishes.front()["frame"].get<int>()) << "lost before the bot's finish";
-  for (const auto& f : race.finishes) EXPECT_NE(f["runner"], 0) << "the player never reaches the line";
+  EXPECT_LT(race.outcomeFrame, race.finishes.front()["frame"].get<int>())
+      << "lost before the bot's finish";
+  for (const auto& f : race.finishes)
+    EXPECT_NE(f["runner"], 0) << "the player never reaches the line";
 
   std::vector<bool> playerTouches;
   for (const auto& t : events(r, "touch"))

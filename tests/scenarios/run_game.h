@@ -41,7 +41,8 @@ inline std::string quote(const std::string& s) {
 struct Sandbox {
   fs::path dir;
   Sandbox() {
-    dir = fs::temp_directory_path() / ("holdrun-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    dir = fs::temp_directory_path() /
+          ("holdrun-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -53,11 +54,18 @@ struct Sandbox {
   fs::path operator/(const std::string& name) const { return dir / name; }
 };
 
+// A run still going after this many seconds of real time is stopped (exit code 124), so no run of
+// the binary can hang a test, even in the slowest build.
+inline constexpr int kRunTimeoutSeconds = 900;
+
 // `args` are passed through a shell, each quoted. `env` is prefixed as-is.
-inline GameRun run_game(const Sandbox& box, const std::vector<std::string>& args, const std::string& env = "") {
+inline GameRun run_game(const Sandbox& box, const std::vector<std::string>& args,
+                        const std::string& env = "") {
   GameRun r;
   const fs::path out = box / "stdout.txt", err = box / "stderr.txt", trace = box / "trace.jsonl";
-  std::string cmd = env + (env.empty() ? "" : " ") + quote(HOLDRUN_BINARY) + " --headless";
+  std::string cmd = env + (env.empty() ? "" : " ") + "timeout --kill-after=10 " +
+                    std::to_string(kRunTimeoutSeconds) + " " + quote(HOLDRUN_BINARY) +
+                    " --headless";
   bool has_trace = false;
   for (const std::string& a : args) {
     cmd += " " + quote(a);

@@ -1,6 +1,6 @@
 // Whole-game runs of the real binary: first launch, migrations across
-// restarts, a killed process, a damaged store, bad content files, input
-// scripts and repeatability.
+// restarts, a killed process, a damaged store, bad content files and input
+// scripts. The command line and repeatability have files of their own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,13 +14,29 @@
 namespace scenario {
 namespace {
 
-const std::vector<std::string> kFirstLaunchOrder = {
-    "ScreenShots",           "Button Tutorial Shown",  "Start On Timer",        "Start Timer",
-    "Pers In Use",           "Level",                  "Time Scale",            "Acceleration",
-    "Deceleration",          "Max Speed",              "Crowl Speed",           "Start Setting",
-    "Haptic By Step",        "Haptic Line Distance",   "Haptic Line Intensity", "Haptic Line Sharpness",
-    "Hit Haptic Intensity",  "Hit Haptic Sharpness",   "Slice Haptic Intensity", "Slice Haptic Sharpness",
-    "Saw Haptic Intensity",  "Saw Haptic Sharpness",   "Saw Haptic Duration"};
+const std::vector<std::string> kFirstLaunchOrder = {"ScreenShots",
+                                                    "Button Tutorial Shown",
+                                                    "Start On Timer",
+                                                    "Start Timer",
+                                                    "Pers In Use",
+                                                    "Level",
+                                                    "Time Scale",
+                                                    "Acceleration",
+                                                    "Deceleration",
+                                                    "Max Speed",
+                                                    "Crowl Speed",
+                                                    "Start Setting",
+                                                    "Haptic By Step",
+                                                    "Haptic Line Distance",
+                                                    "Haptic Line Intensity",
+                                                    "Haptic Line Sharpness",
+                                                    "Hit Haptic Intensity",
+                                                    "Hit Haptic Sharpness",
+                                                    "Slice Haptic Intensity",
+                                                    "Slice Haptic Sharpness",
+                                                    "Saw Haptic Intensity",
+                                                    "Saw Haptic Sharpness",
+                                                    "Saw Haptic Duration"};
 
 std::vector<std::string> store_keys_written(const GameRun& r) {
   std::vector<std::string> keys;
@@ -44,7 +60,8 @@ TEST(Startup, FirstLaunchWritesTheDefaultsInOrderAndShowsTheGameSceneAfterTwoSec
 
   std::vector<std::string> keys = store_keys_written(r);
   ASSERT_GE(keys.size(), kFirstLaunchOrder.size() + 2);
-  std::vector<std::string> first(keys.begin(), keys.begin() + static_cast<long>(kFirstLaunchOrder.size()));
+  std::vector<std::string> first(keys.begin(),
+                                 keys.begin() + static_cast<long>(kFirstLaunchOrder.size()));
   EXPECT_EQ(first, kFirstLaunchOrder);
   EXPECT_EQ(keys[kFirstLaunchOrder.size()], "SetDefaultSettings");
   EXPECT_EQ(keys[kFirstLaunchOrder.size() + 1], "FirstLaunchOf1.3");
@@ -63,10 +80,11 @@ TEST(Startup, FirstLaunchWritesTheDefaultsInOrderAndShowsTheGameSceneAfterTwoSec
   // The same values straight from the file, as any SQLite tool reads them.
   if (std::system("command -v sqlite3 >/dev/null 2>&1") == 0) {
     const std::string out = (box / "q.txt").string();
-    const std::string q = "sqlite3 " + quote(store) +
-                          " \"select key || '=' || value from prefs where key in "
-                          "('SetDefaultSettings','FirstLaunchOf1.3','SpeeedUpgradeLevel') order by key\" > " +
-                          quote(out);
+    const std::string q =
+        "sqlite3 " + quote(store) +
+        " \"select key || '=' || value from prefs where key in "
+        "('SetDefaultSettings','FirstLaunchOf1.3','SpeeedUpgradeLevel') order by key\" > " +
+        quote(out);
     ASSERT_EQ(std::system(q.c_str()), 0);
     EXPECT_EQ(read_file(out), "FirstLaunchOf1.3=1\nSetDefaultSettings=0\n");
   }
@@ -121,8 +139,8 @@ TEST(Store, AWriteSurvivesAProcessKilledRightAfterIt) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execl(HOLDRUN_BINARY, HOLDRUN_BINARY, "--headless", "--store", store.c_str(), "--trace", trace.c_str(),
-          "--seconds", "100000", static_cast<char*>(nullptr));
+    execl(HOLDRUN_BINARY, HOLDRUN_BINARY, "--headless", "--store", store.c_str(), "--trace",
+          trace.c_str(), "--seconds", "100000", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Kill it the moment the trace shows the last migration write.
@@ -155,7 +173,8 @@ TEST(Store, AGarbageStoreIsReportedKeptAndReplaced) {
   EXPECT_NE(r.err.find(store), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("damaged-1"), std::string::npos) << r.err;
   EXPECT_EQ(read_file(store + ".damaged-1"), garbage) << "the damaged file is kept as it was";
-  EXPECT_EQ(nlohmann::json::parse(r.out)["FirstLaunchOf1.3"], 1) << "the game started on a fresh store";
+  EXPECT_EQ(nlohmann::json::parse(r.out)["FirstLaunchOf1.3"], 1)
+      << "the game started on a fresh store";
 }
 
 // A copy of the game's content with one file changed.
@@ -182,8 +201,8 @@ TEST(Content, AWrongFieldNameOrTypeStopsTheGameWithFilePathAndExpectation) {
     const char* expect_path;
     const char* expect_text;
   };
-  for (const Case& c : {Case{"\"loadingDuration\": 2", "\"loadingDuraton\": 2", "/objects/3/components/1/loadingDuraton",
-                             "unknown field"},
+  for (const Case& c : {Case{"\"loadingDuration\": 2", "\"loadingDuraton\": 2",
+                             "/objects/3/components/1/loadingDuraton", "unknown field"},
                         Case{"\"loadingDuration\": 2", "\"loadingDuration\": \"two\"",
                              "/objects/3/components/1/loadingDuration", "expected a number"}}) {
     Sandbox box;
@@ -201,12 +220,14 @@ TEST(Content, AWrongFieldNameOrTypeStopsTheGameWithFilePathAndExpectation) {
 TEST(Scripts, ABadScriptNamesItsLineAndAClickReachesTheRestartButton) {
   Sandbox box;
   std::ofstream(box / "bad.txt") << "0.5 press\n1.0 jump\n";
-  GameRun bad = run_game(box, {"--store", (box / "S").string(), "--script", (box / "bad.txt").string()});
+  GameRun bad =
+      run_game(box, {"--store", (box / "S").string(), "--script", (box / "bad.txt").string()});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_NE(bad.err.find("bad.txt:2"), std::string::npos) << bad.err;
 
   std::ofstream(box / "click.txt") << "2.5 click GameCanvas/GameScreen/Panel/RestartButton\n";
-  GameRun r = run_game(box, {"--store", (box / "S").string(), "--script", (box / "click.txt").string(), "--seconds", "3"});
+  GameRun r = run_game(box, {"--store", (box / "S").string(), "--script",
+                             (box / "click.txt").string(), "--seconds", "3"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto scenes = events(r, "scene");
   ASSERT_EQ(scenes.size(), 3u) << "loading, game, and the game again after the restart";
@@ -220,46 +241,12 @@ TEST(Scripts, ABadScriptNamesItsLineAndAClickReachesTheRestartButton) {
     if (e["call"] == "show_interstitial") ++interstitials;
   EXPECT_EQ(interstitials, 1) << "an interstitial on each restart";
 
-  std::ofstream(box / "hidden.txt") << "2.5 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
-  GameRun hidden = run_game(box, {"--store", (box / "S").string(), "--script", (box / "hidden.txt").string(), "--seconds", "3"});
+  std::ofstream(box / "hidden.txt")
+      << "2.5 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
+  GameRun hidden = run_game(box, {"--store", (box / "S").string(), "--script",
+                                  (box / "hidden.txt").string(), "--seconds", "3"});
   EXPECT_EQ(hidden.exit_code, 1) << "a click on a hidden control is a runtime error";
   EXPECT_NE(hidden.err.find("hidden.txt:1"), std::string::npos) << hidden.err;
-}
-
-TEST(Determinism, TwoRunsWithTheSameSeedAndScriptGiveTheSameTrace) {
-  Sandbox box;
-  std::ofstream(box / "s.txt") << "0.5 press 0.5 0.2\n1.0 release\nf100 key Space down\nf110 key Space up\n"
-                                  "2.5 click GameCanvas/GameScreen/Panel/RestartButton\n";
-  std::string traces[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string store = (box / ("S" + std::to_string(i))).string();
-    const std::string trace = (box / ("T" + std::to_string(i))).string();
-    GameRun r = run_game(box, {"--store", store, "--seed", "42", "--script", (box / "s.txt").string(), "--seconds", "4",
-                           "--trace", trace, "--trace-every", "30"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    traces[i] = read_file(trace);
-  }
-  EXPECT_FALSE(traces[0].empty());
-  EXPECT_EQ(traces[0], traces[1]);
-}
-
-TEST(CommandLine, BadArgumentsExitWithTwo) {
-  Sandbox box;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--frames", "x"}, {"--bots", "Perfect"}, {"--frames", "3", "--seconds", "1"},
-        {"--no-such-flag"}, {"--script", (box / "missing.txt").string()}}) {
-    GameRun r = run_game(box, args);
-    EXPECT_EQ(r.exit_code, 2) << args[0] << ": " << r.err;
-  }
-}
-
-TEST(CommandLine, UntilStopsAfterTheFirstEventOfThatKind) {
-  Sandbox box;
-  GameRun r = run_game(box, {"--store", (box / "S").string(), "--until", "scene"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_FALSE(r.trace.empty());
-  EXPECT_EQ(r.trace.back()["event"], "scene");
-  EXPECT_EQ(r.trace.back()["frame"], 0);
 }
 
 }  // namespace

@@ -659,13 +659,13 @@ std::vector<Kind> kinds() {
                  }});
 
   Kind press{"press", "Press", "Horizontal",
-             [](Tree& t, int press) {
+             [](Tree& t, int root) {
                t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/press_frame", {kFrame, kYellow, kBlack}));
                // The block does not cut a healthy runner: it stops it with a frontal hit.
                Json hit = cutter("Horizontal");
                hit["isCutObstacle"] = false;
                hit["HitType"] = "Frontal";
-               const int block = t.add(blade_part("Block", press, {0, 3.0f, 0}, vec3(0.0f), {0, 0.7f, 0},
+               const int block = t.add(blade_part("Block", root, {0, 3.0f, 0}, vec3(0.0f), {0, 0.7f, 0},
                                                   {7.6f, 1.4f, 2.0f}, hit, Json{{"needCuttedPart", false}}));
                Part& b = t.parts[static_cast<size_t>(block)];
                b.mesh = "obstacles/press_block";
@@ -681,13 +681,13 @@ std::vector<Kind> kinds() {
   // They do not cut: the hammer flattens a runner under its head while its clip keys isWorking, the
   // pusher throws any runner its beam touches.
   Kind hammer{"hammer", "Hammer", "Undefined",
-              [](Tree& t, int hammer) {
+              [](Tree& t, int root) {
                 t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/hammer_frame", {kFrame, kYellow, kBlack}));
                 // Authored hanging straight down, the head on the road: the clip raises it. (An authored
                 // pitch past 90° would read back as a roll and yaw of 180°, which the clip's pitch
                 // keys would then keep.)
                 const int pivot =
-                    t.add(mesh_part("Pivot", hammer, {0, 5.6f, 0}, "obstacles/hammer_handle", {kFrame, kRed}));
+                    t.add(mesh_part("Pivot", root, {0, 5.6f, 0}, "obstacles/hammer_handle", {kFrame, kRed}));
                 Part head = mesh_part("Head", pivot, {0, -4.95f, 0}, "obstacles/hammer_head", {kSteel, kRed, kYellow});
                 head.layer = 8;
                 head.hurt_flag = "HummerScript.isWorking";
@@ -702,10 +702,10 @@ std::vector<Kind> kinds() {
   out.push_back(std::move(hammer));
 
   Kind pusher{"pusher", "Pusher", "Undefined",
-              [](Tree& t, int pusher) {
+              [](Tree& t, int root) {
                 t.add(mesh_part("Housing", -1, vec3(0.0f), "obstacles/pusher_housing", {kFrame, kRed}));
                 // Home in its housing, as the clip starts it. A thrown runner flies to its right and up.
-                Part beam = mesh_part("Beam", pusher, {-3.9f, 0, 0}, "obstacles/pusher_beam",
+                Part beam = mesh_part("Beam", root, {-3.9f, 0, 0}, "obstacles/pusher_beam",
                                       {kSteel, kYellow, kBlack, kRed});
                 beam.layer = 8;
                 beam.solid = true;

@@ -361,8 +361,8 @@ Mesh body_mesh(const Tree& t) {
     const float y = bottom + (top - bottom) * u;
     if (y <= 0.92f) {
       // A squarish seat, so the shorts still cover the tops of the thighs where the legs leave.
-      const float u = (0.92f - y) / (0.92f - bottom);
-      const float k = std::pow(std::max(0.0f, 1.0f - u * u * u * u), 0.25f);
+      const float d = (0.92f - y) / (0.92f - bottom);
+      const float k = std::pow(std::max(0.0f, 1.0f - d * d * d * d), 0.25f);
       return vec2(0.190f * k, 0.145f * k);
     }
     // The head is an ellipsoid merged into the neck with a soft maximum, so the chin blends in.

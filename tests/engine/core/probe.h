@@ -19,7 +19,7 @@ class Probe : public Component {
   ENG_COMPONENT(Probe)
  public:
   Probe() = default;
-  Probe(Journal* j, std::string label) : journal(j), label(std::move(label)) {}
+  Probe(Journal* j, std::string name) : journal(j), label(std::move(name)) {}
   Journal* journal = nullptr;
   std::string label;
   bool log_frames = true;

@@ -50,5 +50,14 @@ TEST(Clock, AManualClockMovesOnlyWithTheFramesAndKeepsItsDate) {
   EXPECT_GT(clock().utc_ticks(), ManualClock::kDefaultStart);
 }
 
+TEST(Clock, AManualClocksTickCountStartsWhereToldAndWrapsLikeATickCounter) {
+  ManualClock c(ManualClock::kDefaultStart, 0xFFFFFC00u);
+  EXPECT_EQ(c.tick_count_ms(), -1024);
+  c.advance(2.0);
+  EXPECT_EQ(c.tick_count_ms(), 2000 - 1024);
+  EXPECT_EQ(c.utc_ticks(), ManualClock::kDefaultStart + 2000 * 10000)
+      << "the date does not follow the ticks";
+}
+
 }  // namespace
 }  // namespace eng

@@ -1,5 +1,5 @@
-// The log: exact captured lines, nesting, sinks and their ordering, stderr echo, background threads,
-// and the text forms of floats and bools.
+// The log: exact captured lines, nesting, sinks and their ordering, stderr echo, background
+// threads, and the text forms of floats and bools.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +28,9 @@ TEST(Log, CaptureRecordsExactLinesWithLevels) {
       {LogLevel::Info, "CUT ERROR False"},
   };
   EXPECT_EQ(capture.lines(), expected);
-  EXPECT_EQ(capture.texts(), (std::vector<std::string>{"Saw NOT INITIALIZED", "Trigger collider not found!",
-                                                       "CUT ERROR False"}));
+  EXPECT_EQ(capture.texts(),
+            (std::vector<std::string>{"Saw NOT INITIALIZED", "Trigger collider not found!",
+                                      "CUT ERROR False"}));
   EXPECT_TRUE(capture.contains("Trigger collider not found!"));
   EXPECT_TRUE(capture.contains(LogLevel::Error, "Trigger collider not found!"));
   EXPECT_FALSE(capture.contains(LogLevel::Info, "Trigger collider not found!"));
@@ -71,6 +72,16 @@ TEST(Log, WarningsAndErrorsEchoToStderrOnlyWithoutACapture) {
   log_error("switched off");
   set_log_to_stderr(true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // The lowest level echoed: errors only, or every line.
+  testing::internal::CaptureStderr();
+  set_stderr_log_level(LogLevel::Error);
+  log_warning("hidden");
+  log_error("shown");
+  set_stderr_log_level(LogLevel::Info);
+  log_info("all of them");
+  set_stderr_log_level(LogLevel::Warning);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: shown\ninfo: all of them\n");
 }
 
 TEST(Log, SinksReceiveLinesUntilRemoved) {
@@ -96,7 +107,8 @@ TEST(Log, ALineLoggedFromASinkComesAfterTheCurrentLine) {
   const int echo = add_log_sink([](LogLevel, std::string_view text) {
     if (text == "ping") log_info("pong");
   });
-  const int recorder = add_log_sink([&](LogLevel, std::string_view text) { second.emplace_back(text); });
+  const int recorder =
+      add_log_sink([&](LogLevel, std::string_view text) { second.emplace_back(text); });
   log_info("ping");
   remove_log_sink(echo);
   remove_log_sink(recorder);
@@ -125,7 +137,8 @@ TEST(Log, BackgroundThreadsLogWholeLinesInTheirOwnOrder) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([t] {
-      for (int i = 0; i < per_thread; ++i) log_info("Cutting thread " + std::to_string(t) + " " + std::to_string(i));
+      for (int i = 0; i < per_thread; ++i)
+        log_info("Cutting thread " + std::to_string(t) + " " + std::to_string(i));
     });
   }
   for (auto& w : workers) w.join();
@@ -146,9 +159,18 @@ TEST(Log, FloatsPrintInShortestRoundTripForm) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0f, "1"},           {0.1f, "0.1"},     {12.5f, "12.5"},          {-0.0f, "-0"},
-      {0.0f, "0"},           {-3.25f, "-3.25"}, {100.0f, "100"},          {0.3f + 0.6f, "0.90000004"},
-      {1e20f, "1e+20"},      {1e-7f, "1e-07"},  {3.4028235e38f, "3.4028235e+38"}, {1.4e-45f, "1e-45"},
+      {1.0f, "1"},
+      {0.1f, "0.1"},
+      {12.5f, "12.5"},
+      {-0.0f, "-0"},
+      {0.0f, "0"},
+      {-3.25f, "-3.25"},
+      {100.0f, "100"},
+      {0.3f + 0.6f, "0.90000004"},
+      {1e20f, "1e+20"},
+      {1e-7f, "1e-07"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {1.4e-45f, "1e-45"},
       {123456789.0f, "123456790"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_float(c.v), c.text);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/data/json_fields.h"
 #include "engine/data/templates.h"
 #include "test_types.h"
@@ -176,6 +182,102 @@ TEST(JsonFields, ErrorsNameThePathAndWhatWasExpected) {
   EXPECT_EQ(to_string(errors[1]),
             "f.json:/objects/2/components/0/maxSpeeed: unknown field 'maxSpeeed' on Mover (did you mean 'maxSpeed'?)");
   EXPECT_EQ(m.lane, 0) << "a bad value leaves the field alone";
+}
+
+std::string Nested(int depth, const std::string& inside = "1") {
+  return std::string(static_cast<size_t>(depth), '[') + inside + std::string(static_cast<size_t>(depth), ']');
+}
+
+TEST(JsonFields, DocumentsNestedTooDeepAreRefusedWithTheirPlace) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string where;  // empty: within the limit
+  };
+  const std::string deep = Nested(max_json_depth + 1);
+  const Case cases[] = {
+      {"at the limit", Nested(max_json_depth), ""},
+      {"one past it", deep, "line 1, column " + std::to_string(max_json_depth + 1)},
+      {"objects count as levels too", std::string(max_json_depth, '[') + "{\"a\": 1}", "line 1, column 257"},
+      {"a hundred thousand deep", Nested(100000), "line 1, column 257"},
+      {"on a later line", "{\"a\":\n  " + deep + "}", "line 2, column 258"},
+      {"brackets in strings do not count", "[\"" + std::string(1000, '[') + "\\\"[\"]", ""},
+      {"nor in comments", "// " + std::string(1000, '{') + "\n/* " + std::string(1000, '[') + " */ [1]", ""},
+      {"closed levels are given back", "[" + Nested(max_json_depth - 1) + ", " + Nested(max_json_depth - 1) + "]", ""},
+      {"unclosed but shallow", "[[[", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(json_too_deep(c.text), c.where);
+    Json out;
+    std::string error;
+    const bool parsed = parse_json_text(c.text, out, error);
+    if (c.where.empty()) continue;
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(error, "nested deeper than 256 levels of arrays and objects at " + c.where);
+  }
+
+  // Through the file reader the message names the file; a record text is refused.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("holdrun_deep_" + std::to_string(::getpid()) + ".json")).string();
+  std::ofstream(path) << "{\"children\": " << Nested(100000) << "}";
+  Json doc;
+  std::vector<DataError> errors;
+  EXPECT_FALSE(read_json_file(path, doc, errors));
+  std::filesystem::remove(path);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(to_string(errors[0]), path + ": nested deeper than 256 levels of arrays and objects at line 1, column 269");
+  Prefs p{};
+  EXPECT_FALSE(from_json_text(p, "{\"swatches\": " + Nested(100000, "{}") + "}"));
+
+  // Not JSON at all keeps the parser's own words, place included.
+  std::string error;
+  EXPECT_FALSE(parse_json_text("{\"a\": [1, 2}", doc, error));
+  EXPECT_EQ(error, "not valid JSON: parse error at line 1, column 12: syntax error while parsing array - "
+                   "unexpected '}'; expected ']'");
+}
+
+TEST(JsonFields, ANumberLimitRefusesHugeAndNonFiniteNumbers) {
+  struct Case {
+    const char* json;
+    const char* path;
+    const char* message;  // empty: read as usual
+  };
+  const Case cases[] = {
+      {R"({"speed": 1e6})", "", ""},
+      {R"({"speed": -1e6})", "", ""},
+      {R"({"speed": "nan"})", "/c/speed", "expected a finite number, got nan"},
+      {R"({"speed": "-inf"})", "/c/speed", "expected a finite number, got -inf"},
+      {R"({"speed": 1e38})", "/c/speed", "expected a number from -1e+06 to 1e+06, got 1e+38"},
+      {R"({"precise": 1e300})", "/c/precise", "expected a number from -1e+06 to 1e+06, got 1e+300"},
+      {R"({"count": 2000000})", "/c/count", "expected a number from -1e+06 to 1e+06, got 2e+06"},
+      {R"({"offset": {"x": 0, "y": "inf", "z": 0}})", "/c/offset", "'y': expected a finite number, got inf"},
+      {R"({"turn": {"x": 0, "y": 0, "z": -3e7}})", "/c/turn", "'z': expected a number from -1e+06 to 1e+06, got -3e+07"},
+      {R"({"ramp": [[0, 0], [1, "nan"]]})", "/c/ramp", "[1]: [1]: expected a finite number, got nan"},
+      {R"({"weights": [0.5, 1e9]})", "/c/weights/1", "expected a number from -1e+06 to 1e+06, got 1e+09"},
+      {R"({"settings": {"gravity": "nan"}})", "/c/settings/gravity", "expected a finite number, got nan"},
+      {R"({"label": "nan"})", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Kinds k;
+    std::vector<DataError> errors;
+    JsonReadContext ctx{"track.json", &errors, nullptr};
+    ctx.number_limit = 1e6;
+    read_fields(k, Json::parse(c.json), "/c", ctx);
+    if (!*c.message) {
+      EXPECT_TRUE(errors.empty()) << to_string(errors.at(0));
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (DataError{"track.json", c.path, c.message})) << to_string(errors[0]);
+  }
+  // Without a limit the float strings still read, as records write them.
+  Kinds k;
+  JsonReadContext ctx{"record", nullptr, nullptr};
+  read_fields(k, Json::parse(R"({"speed": "inf", "count": 2000000})"), "", ctx);
+  EXPECT_EQ(ctx.error_count, 0u);
+  EXPECT_EQ(k.speed, INFINITY);
 }
 
 TEST(JsonFields, RecordTextsForTheDeveloperTools) {

@@ -46,6 +46,16 @@ TEST(Scalars, ClampAndClamp01) {
   EXPECT_EQ(clamp01(0.25f), 0.25f);
 }
 
+TEST(Scalars, AddSaturatedStopsAtTheIntLimits) {
+  EXPECT_EQ(add_saturated(40, 2), 42);
+  EXPECT_EQ(add_saturated(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(add_saturated(INT_MAX - 1, 5), INT_MAX);
+  EXPECT_EQ(add_saturated(INT_MAX, INT_MAX), INT_MAX);
+  EXPECT_EQ(add_saturated(INT_MIN, -1), INT_MIN);
+  EXPECT_EQ(add_saturated(INT_MIN, INT_MAX), -1);
+  EXPECT_EQ(add_saturated(INT_MAX, -1), INT_MAX - 1);
+}
+
 TEST(Scalars, SignOfZeroIsPlusOne) {
   EXPECT_EQ(sign(0.0f), 1.0f);
   EXPECT_EQ(sign(-0.0f), 1.0f);

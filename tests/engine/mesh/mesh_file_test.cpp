@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/instantiate.h"
 #include "engine/mesh/mesh_file.h"
@@ -110,6 +112,9 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheReason) {
       {"newer version", [](auto& b) { put_u32(b, 4, 2); }, "version 2 is not supported"},
       {"unknown stream", [](auto& b) { put_u32(b, 12, 0xff); }, "unknown vertex streams"},
       {"vertex count too big", [](auto& b) { put_u32(b, 8, 0x7fffffff); }, "ends before"},
+      {"bounds not a number", [](auto& b) { put_f32(b, 4 + 4 * 6 + 4, NAN); }, "the bounds are not finite"},
+      {"position not a number", [&](auto& b) { put_f32(b, header + 12 * 2 + 8, INFINITY); },
+       "vertex 2 has a position that is not a finite number"},
       {"negative weight", [&](auto& b) { put_f32(b, weights + 8, -0.5f); }, "negative"},
       {"bone past the bind poses", [&](auto& b) { b[weights + 24 * 2] = 7; }, "names bone 7 of 2"},
       {"vertex past the end", [&](auto& b) { put_u32(b, submeshes + 4, 9); }, "uses vertex 9 of 4"},
@@ -165,6 +170,7 @@ TEST_F(MeshFiles, LoadedOnceByNameAndSharedWithProblemsListedOnce) {
   EXPECT_EQ(meshes().get("runner/quad"), m) << "loaded once, shared";
 
   std::ofstream(root / "generated" / "meshes" / "broken.mesh") << "HRMS?";
+  LogCapture log;
   EXPECT_EQ(meshes().get("broken"), nullptr);
   EXPECT_EQ(meshes().get("missing"), nullptr);
   EXPECT_EQ(meshes().get("missing"), nullptr);
@@ -172,7 +178,10 @@ TEST_F(MeshFiles, LoadedOnceByNameAndSharedWithProblemsListedOnce) {
   EXPECT_EQ(meshes().errors()[0].file, meshes().path_of("broken"));
   EXPECT_NE(meshes().errors()[0].message.find("header"), std::string::npos) << meshes().errors()[0].message;
   EXPECT_EQ(meshes().errors()[1].file, meshes().path_of("missing"));
-  EXPECT_NE(meshes().errors()[1].message.find("missing"), std::string::npos);
+  EXPECT_EQ(meshes().errors()[1].message, "no mesh named 'missing' (the file does not exist)");
+  // And logged once each, naming the file: whoever asked draws and collides with nothing.
+  EXPECT_EQ(log.lines(), (std::vector<LogLine>{{LogLevel::Error, to_string(meshes().errors()[0])},
+                                               {LogLevel::Error, to_string(meshes().errors()[1])}}));
 
   auto made = std::make_shared<Mesh>("missing");
   meshes().add(made);

@@ -54,9 +54,9 @@ TEST_F(TriggerTest, ExitOnceWhenThePairEnds) {
       {"the blade is disabled", [](World&, Object* b, Object*) { b->get<Collider>()->set_enabled(false); },
        {"Body: exit Blade"}},
       {"the runner is deactivated", [](World&, Object*, Object* r) { r->set_active(false); }, {"Blade: exit Body"}},
-      {"the runner is destroyed", [](World& w, Object*, Object* r) { w.destroy(r); },
+      {"the runner is destroyed", [](World& world, Object*, Object* r) { world.destroy(r); },
        {"Blade: stay Body", "Body: stay Blade", "Blade: exit Body"}},
-      {"the blade is destroyed", [](World& w, Object* b, Object*) { w.destroy(b); },
+      {"the blade is destroyed", [](World& world, Object* b, Object*) { world.destroy(b); },
        {"Blade: stay Body", "Body: stay Blade", "Body: exit Blade"}},
       // Without a body neither side may report: both are still there, so both are told.
       {"the runner's body is disabled", [](World&, Object*, Object* r) { r->get<Rigidbody>()->set_enabled(false); },

@@ -28,6 +28,7 @@
 #include "engine/platform/backends/desktop/desktop_haptics.h"
 #include "engine/platform/backends/headless/headless_audio.h"
 #include "engine/platform/services.h"
+#include "tests/machine_needs.h"
 #include "trace_capture.h"
 
 namespace eng::test {
@@ -86,7 +87,7 @@ class Offscreen : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    if (!backend.open(BackendConfig{}, &error)) GTEST_SKIP() << "no offscreen window here: " << error;
+    if (!backend.open(BackendConfig{}, &error)) HOLDRUN_SKIP_OR_FAIL() << "no offscreen window here: " << error;
   }
   // Pushes an event as if the window system had sent it.
   static void push(SDL_Event e) {
@@ -342,7 +343,7 @@ TEST(DesktopAudio, PlaysThroughSdlsDummyDevice) {
   EnvVar driver("SDL_AUDIODRIVER", "dummy");
   std::string note;
   std::unique_ptr<Audio> audio = make_desktop_audio(&note);
-  if (dynamic_cast<HeadlessAudio*>(audio.get())) GTEST_SKIP() << "no dummy audio driver: " << note;
+  if (dynamic_cast<HeadlessAudio*>(audio.get())) HOLDRUN_SKIP_OR_FAIL() << "no dummy audio driver: " << note;
   const SoundId s = audio->load_sound("vacuum", std::vector<float>(100, 0.2f), 22050);
   EXPECT_EQ(audio->find_sound("vacuum"), s);
   const VoiceId v = audio->play(s, 1.0f, true);

@@ -3,12 +3,17 @@
 # pushed into SDL's queue) must reach the game, and the player's runner runs, which the trace
 # shows as `touch` {runner 0, down true}. ctest runs it as
 #   desktop_window_test.sh PATH_TO_HOLDRUN
-# and counts exit 77 as skipped (no Xvfb or xdotool here; tools/deps.sh installs both).
+# and counts exit 77 as skipped (no Xvfb or xdotool here; tools/deps.sh installs both). With
+# HOLDRUN_REQUIRE_GL=1 (CI sets it) a missing tool fails the test instead.
 set -euo pipefail
 
 holdrun=${1:?usage: desktop_window_test.sh PATH_TO_HOLDRUN}
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
+    if [ "${HOLDRUN_REQUIRE_GL:-}" = 1 ]; then
+      echo "FAIL: $tool is not installed, and HOLDRUN_REQUIRE_GL=1 needs it (tools/deps.sh installs it)"
+      exit 1
+    fi
     echo "SKIP: $tool is not installed (tools/deps.sh installs it)"
     exit 77
   fi

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,31 @@
 namespace eng::test {
 namespace {
 
+// The lines of a good script, read the way the game reads them as they come due.
+std::vector<ScriptLine> read_all(std::istream& in) {
+  ScriptReader reader(in, "script.txt");
+  std::vector<ScriptLine> out;
+  ScriptLine line;
+  std::string error;
+  for (ScriptReader::Result r; (r = reader.next(&line, &error)) != ScriptReader::Result::End;) {
+    EXPECT_EQ(r, ScriptReader::Result::Line) << error;
+    if (r == ScriptReader::Result::Line) out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<ScriptLine> read_all(const std::string& text) {
+  std::istringstream in(text);
+  return read_all(in);
+}
+
 ScriptLine parse_one(const std::string& text) {
   InputScript s;
   std::string error;
   EXPECT_TRUE(s.parse(text, "script.txt", &error)) << text << ": " << error;
-  EXPECT_EQ(s.lines().size(), 1u) << text;
-  return s.lines().empty() ? ScriptLine{} : s.lines()[0];
+  EXPECT_EQ(s.line_count(), 1u) << text;
+  const std::vector<ScriptLine> lines = read_all(text);
+  return lines.empty() ? ScriptLine{} : lines[0];
 }
 
 TEST(InputScriptParse, ValidLines) {
@@ -68,12 +88,10 @@ TEST(InputScriptParse, ValidLines) {
 }
 
 TEST(InputScriptParse, BlankLinesAndCommentsKeepLineNumbers) {
-  InputScript s;
-  std::string error;
-  ASSERT_TRUE(s.parse("# warm-up\n\n0.5 press\r\n   # hold\n1 release", "s.txt", &error)) << error;
-  ASSERT_EQ(s.lines().size(), 2u);
-  EXPECT_EQ(s.lines()[0].line, 3);
-  EXPECT_EQ(s.lines()[1].line, 5);
+  const std::vector<ScriptLine> lines = read_all("# warm-up\n\n0.5 press\r\n   # hold\n1 release");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].line, 3);
+  EXPECT_EQ(lines[1].line, 5);
 }
 
 TEST(InputScriptParse, ErrorsNameTheFileAndLine) {
@@ -109,9 +127,11 @@ TEST(InputScriptParse, ErrorsNameTheFileAndLine) {
     InputScript s;
     std::string error;
     // The bad line is line 3, after a comment and a good line.
-    EXPECT_FALSE(s.parse(std::string("# test\n0 press\n") + c.line + "\n", "script.txt", &error)) << c.line;
+    EXPECT_FALSE(s.parse(std::string("# test\n0 press\n") + c.line + "\n", "script.txt", &error))
+        << c.line;
     EXPECT_EQ(error, std::string("script.txt:3: ") + c.message);
-    EXPECT_TRUE(s.lines().empty()) << "a bad script keeps nothing";
+    EXPECT_EQ(s.line_count(), 0u) << "a bad script keeps nothing";
+    EXPECT_TRUE(s.finished());
   }
 }
 
@@ -134,7 +154,8 @@ TEST(InputScriptParse, TimeMustNotGoBackwards) {
   }
   InputScript same;
   std::string error;
-  EXPECT_TRUE(same.parse("1 press\n1 release\nf60 press\n1 release\nf150 press\n2.5 release\n", "s.txt", &error))
+  EXPECT_TRUE(same.parse("1 press\n1 release\nf60 press\n1 release\nf150 press\n2.5 release\n",
+                         "s.txt", &error))
       << error;
 }
 
@@ -160,10 +181,120 @@ TEST(InputScriptParse, LoadsFilesAndNamesThem) {
     out << "0.5 press\n";
   }
   EXPECT_TRUE(s.load_file(path, &error)) << error;
-  EXPECT_EQ(s.lines().size(), 1u);
+  EXPECT_EQ(s.line_count(), 1u);
   std::remove(path.c_str());
   EXPECT_FALSE(s.load_file(path, &error));
   EXPECT_EQ(error, path + ": cannot read the script");
+}
+
+// What a file that is not plain UTF-8 text gets: each case is given as text and as a file, and the
+// message names the script and the line (and the column, counted in characters, for bad bytes).
+TEST(InputScriptParse, BytesThatAreNotPlainTextAreNamedWithTheirPlace) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;  // after "NAME:"
+  };
+  const Case cases[] = {
+      {"a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "0 press\n1 release\n",
+       "1: the script starts with a byte-order mark; save it as UTF-8 without one"},
+      {"UTF-16, read no further",
+       "\xFF\xFE"
+       "0\0 \0p\0r\0e\0s\0s\0\n\0x\0"s,
+       "1: the script is UTF-16 (it starts with a UTF-16 byte-order mark); save it as UTF-8 text"},
+      {"a NUL byte", "0 press\n1 click Canvas/P\0lay\n"s,
+       "2: NUL byte at column 17 (a script is plain text)"},
+      {"a NUL byte in a comment", "# \0\n"s, "1: NUL byte at column 3 (a script is plain text)"},
+      {"Latin-1 in a comment", "0 press\n# caf\xE9 break\n",
+       "2: invalid UTF-8 at column 6 (a script is UTF-8 text)"},
+      {"columns count characters", "1 click Menü/\xFF\n",
+       "1: invalid UTF-8 at column 14 (a script is UTF-8 text)"},
+      {"an overlong form", "# \xC0\xAF\n", "1: invalid UTF-8 at column 3 (a script is UTF-8 text)"},
+      {"a surrogate", "# \xED\xA0\x80\n", "1: invalid UTF-8 at column 3 (a script is UTF-8 text)"},
+      {"past U+10FFFF", "# \xF4\x90\x80\x80\n",
+       "1: invalid UTF-8 at column 3 (a script is UTF-8 text)"},
+      {"cut off at the end of the file", "0 press\n#\xE3\x81",
+       "2: invalid UTF-8 at column 2 (a script is UTF-8 text)"},
+      {"a line over the limit",
+       "0 press\n#" + std::string(kMaxScriptLineBytes, 'x') + "\n1 release\n",
+       "2: the line is longer than 4096 bytes"},
+  };
+  const std::string path = scratch_path("script.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(s.parse(c.text, "script.txt", &error));
+    EXPECT_EQ(error, "script.txt:" + c.message);
+    EXPECT_EQ(s.line_count(), 0u);
+    std::ofstream(path, std::ios::binary) << c.text;
+    EXPECT_FALSE(s.load_file(path, &error));
+    EXPECT_EQ(error, path + ":" + c.message);
+  }
+  std::remove(path.c_str());
+
+  // What is fine: UTF-8 in names and comments, and a line right at the limit.
+  InputScript s;
+  std::string error;
+  EXPECT_TRUE(s.parse(
+      "# ゲーム\n1 click Canvas/Menü/Play\n#" + std::string(kMaxScriptLineBytes - 1, 'x') + "\n",
+      "script.txt", &error))
+      << error;
+  EXPECT_EQ(s.line_count(), 1u);
+}
+
+// A script is read in pieces, never whole: lines that straddle two pieces come out intact, and an
+// overlong line is skipped to its end without being kept.
+TEST(InputScriptParse, LongFilesAreReadLineByLine) {
+  const std::string path = scratch_path("long.txt");
+  const int kLines = 30000;  // a few hundred KiB: several of the reader's pieces
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kLines; ++i)
+      out << 'f' << i << (i % 2 ? " release" : " press 0.125 0.5") << '\n';
+    out << "# " << std::string(200000, 'x') << '\n' << 'f' << kLines << " quit\n";
+  }
+  InputScript s;
+  std::string error;
+  EXPECT_FALSE(s.load_file(path, &error));
+  EXPECT_EQ(error,
+            path + ":" + std::to_string(kLines + 1) + ": the line is longer than 4096 bytes");
+
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kLines; ++i)
+      out << 'f' << i << (i % 2 ? " release" : " press 0.125 0.5") << '\n';
+  }
+  ASSERT_TRUE(s.load_file(path, &error)) << error;
+  EXPECT_EQ(s.line_count(), static_cast<size_t>(kLines));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<ScriptLine> lines = read_all(in);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    const ScriptLine& l = lines[static_cast<size_t>(i)];
+    ASSERT_EQ(l.line, i + 1);
+    ASSERT_EQ(l.frame, static_cast<uint64_t>(i));
+    ASSERT_EQ(l.action, i % 2 ? ScriptAction::Release : ScriptAction::Press) << "line " << i + 1;
+    if (i % 2 == 0) {
+      ASSERT_EQ(l.x, 0.125f) << "line " << i + 1;
+    }
+  }
+  std::remove(path.c_str());
+}
+
+TEST(InputScriptParse, AFileFullOfBadLinesListsTheFirstOnes) {
+  std::string text;
+  for (int i = 0; i < kMaxScriptErrors + 5; ++i) text += "1 jump\n";
+  InputScript s;
+  std::string error;
+  EXPECT_FALSE(s.parse(text, "s.txt", &error));
+  std::string expected;
+  for (int i = 1; i <= kMaxScriptErrors; ++i)
+    expected += "s.txt:" + std::to_string(i) + ": unknown action 'jump'\n";
+  EXPECT_EQ(error, expected + "s.txt: 5 more bad lines");
 }
 
 // Runs frames the way the app does, recording what the world's input showed on each.
@@ -283,7 +414,8 @@ TEST(InputScriptApply, ClicksGoToTheHandlerAndAFailureStopsTheScript) {
   ASSERT_EQ(clicks.size(), 2u);
   EXPECT_EQ(clicks[0], (std::pair<uint64_t, std::string>{2, "Canvas/Start Screen/Play"}));
   EXPECT_EQ(clicks[1].first, 3u);
-  EXPECT_EQ(errors, std::vector<std::string>{"run.txt:2: click 'Canvas/Nope' failed: no such object"});
+  EXPECT_EQ(errors,
+            std::vector<std::string>{"run.txt:2: click 'Canvas/Nope' failed: no such object"});
   EXPECT_TRUE(r.script.failed());
   EXPECT_TRUE(r.seen.empty()) << "nothing after a failed click is fed";
 }
@@ -293,8 +425,8 @@ TEST(InputScriptApply, ClickWithoutAHandlerIsARuntimeError) {
   std::vector<std::string> errors;
   r.script.set_error_handler([&](const std::string& m) { errors.push_back(m); });
   r.frames(1);
-  EXPECT_EQ(errors,
-            std::vector<std::string>{"run.txt:1: click 'Canvas/Play': nothing handles clicks in this run"});
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "run.txt:1: click 'Canvas/Play': nothing handles clicks in this run"});
 }
 
 TEST(InputScriptApply, QuitRequestsTheWorldToQuit) {

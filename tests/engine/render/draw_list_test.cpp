@@ -3,6 +3,8 @@
 // where a decal lands.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/render/decal_projector.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/line_renderer.h"
@@ -29,9 +31,11 @@ TEST(DrawList, CamerasDrawByDepthIntoTheirViewports) {
   EXPECT_EQ(list.passes[0].camera, main);
   EXPECT_EQ(list.passes[1].camera, top);
   const CameraPass& m = list.passes[0];
-  EXPECT_EQ((std::array<int, 4>{m.x, m.y, m.width, m.height}), (std::array<int, 4>{0, 0, 200, 800}));
+  EXPECT_EQ((std::array<int, 4>{m.x, m.y, m.width, m.height}),
+            (std::array<int, 4>{0, 0, 200, 800}));
   const CameraPass& t = list.passes[1];
-  EXPECT_EQ((std::array<int, 4>{t.x, t.y, t.width, t.height}), (std::array<int, 4>{200, 600, 200, 200}));
+  EXPECT_EQ((std::array<int, 4>{t.x, t.y, t.width, t.height}),
+            (std::array<int, 4>{200, 600, 200, 200}));
 }
 
 TEST(DrawList, ViewAndProjectionPutWorldRightOnScreenRight) {
@@ -72,12 +76,48 @@ TEST(DrawList, CullingMaskAndFrustumDecideWhatACameraDraws) {
   for (const Case& c : cases) {
     World w;
     add_camera(w, {0, 0, -5}, {0, 0, 0}, Color::black())->culling_mask = c.mask;
-    add_mesh(w, "cube", cube_mesh(1.0f), material("track", Color::white()), c.position)->set_layer(c.layer);
+    add_mesh(w, "cube", cube_mesh(1.0f), material("track", Color::white()), c.position)
+        ->set_layer(c.layer);
     FrameDrawList list;
     build_draw_lists(w, {100, 100}, list);
     ASSERT_EQ(list.passes.size(), 1u);
     EXPECT_EQ(list.passes[0].opaque.size(), c.drawn ? 1u : 0u) << c.what;
   }
+}
+
+// Renderers under parents, grandparents and shared parents, more than a small table holds: each
+// draw carries exactly its object's world matrix.
+TEST(DrawList, EveryDrawCarriesItsObjectsWorldMatrix) {
+  World w;
+  add_camera(w, {0, 40, -200}, {0, 0, 0}, Color::black())->far_clip = 1000.0f;
+  auto mesh = cube_mesh(1.0f);
+  auto m = material("track", Color::white());
+  std::vector<Object*> drawn;
+  Object* top = w.create_object("top");
+  top->set_position({0.0f, -1.0f, 2.0f});
+  for (int i = 0; i < 120; ++i) {
+    const float f = static_cast<float>(i);
+    Object* root = w.create_object("root", top);
+    root->set_position({f - 60.0f, 0.0f, 0.0f});
+    root->set_local_scale(vec3(1.0f + 0.01f * f));
+    Object* mid = w.create_object("mid", root);
+    mid->set_local_position({0.0f, 0.5f, 0.1f * f});
+    mid->set_local_euler_angles({0.0f, 3.0f * f, 0.0f});
+    for (int k = 0; k < 2; ++k) {
+      Object* leaf = add_mesh(w, "leaf", mesh, m);
+      leaf->set_parent(mid, false);
+      leaf->set_local_position({0.3f * static_cast<float>(k), 0.2f, 0.0f});
+      drawn.push_back(leaf);
+    }
+  }
+  FrameDrawList list;
+  build_draw_lists(w, {200, 200}, list);
+  ASSERT_EQ(list.passes.size(), 1u);
+  const std::vector<MeshDraw>& draws = list.passes[0].opaque;
+  ASSERT_EQ(draws.size(), drawn.size());
+  // One material: the draws keep the order the renderers were made in.
+  for (size_t i = 0; i < draws.size(); ++i)
+    EXPECT_TRUE(draws[i].model == drawn[i]->local_to_world()) << "draw " << i;
 }
 
 TEST(DrawList, DrawsSplitIntoSkyOpaqueAndTransparentSortedFarToNear) {
@@ -115,7 +155,8 @@ TEST(DrawList, SubMeshesDrawWithTheirMaterialSlots) {
   add_camera(w, {0, 0, -5}, {0, 0, 0}, Color::black());
   auto mesh = cube_mesh();
   std::vector<uint32_t> all = mesh->triangles();
-  mesh->submeshes = {std::vector<uint32_t>(all.begin(), all.begin() + 18), std::vector<uint32_t>(all.begin() + 18, all.end()),
+  mesh->submeshes = {std::vector<uint32_t>(all.begin(), all.begin() + 18),
+                     std::vector<uint32_t>(all.begin() + 18, all.end()),
                      {}};
   mesh->submesh_materials = {1, 0, 0};
   Object* o = add_mesh(w, "two", mesh, material("track", Color::red()));
@@ -133,9 +174,15 @@ TEST(DrawList, SubMeshesDrawWithTheirMaterialSlots) {
 
 TEST(DrawList, ShaderNamesPickTheirLooks) {
   const std::pair<const char*, ShaderKind> cases[] = {
-      {"runner", ShaderKind::Toon},    {"runner_masked", ShaderKind::Toon}, {"track", ShaderKind::Toon},
-      {"obstacle", ShaderKind::Toon},  {"something new", ShaderKind::Toon}, {"unlit", ShaderKind::Unlit},
-      {"sky", ShaderKind::Sky},        {"sky_lava", ShaderKind::Sky},       {"water", ShaderKind::Water},
+      {"runner", ShaderKind::Toon},
+      {"runner_masked", ShaderKind::Toon},
+      {"track", ShaderKind::Toon},
+      {"obstacle", ShaderKind::Toon},
+      {"something new", ShaderKind::Toon},
+      {"unlit", ShaderKind::Unlit},
+      {"sky", ShaderKind::Sky},
+      {"sky_lava", ShaderKind::Sky},
+      {"water", ShaderKind::Water},
       {"fog_plane", ShaderKind::FogPlane},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(shader_kind(name), kind) << name;
@@ -144,8 +191,10 @@ TEST(DrawList, ShaderNamesPickTheirLooks) {
 TEST(DrawList, DecalLandsOnTheNearestBoundsAlongItsForward) {
   World w;
   add_camera(w, {0, 5, -10}, {0, 0, 0}, Color::black());
-  add_mesh(w, "floor", cube_mesh(8.0f), material("track", Color::white()), {0, -4, 0});  // top at y = 0
-  add_mesh(w, "step", cube_mesh(1.0f), material("track", Color::white()), {3, 0, 0});    // top at y = 0.5
+  add_mesh(w, "floor", cube_mesh(8.0f), material("track", Color::white()),
+           {0, -4, 0});  // top at y = 0
+  add_mesh(w, "step", cube_mesh(1.0f), material("track", Color::white()),
+           {3, 0, 0});  // top at y = 0.5
   Object* o = w.create_object("decal");
   o->set_position({0, 1.5f, 0});
   o->set_forward({0, -1, 0});

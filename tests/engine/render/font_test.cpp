@@ -1,11 +1,16 @@
 // Text layout without GL: UTF-8 decoding, em sizing across the Latin and CJK faces, the per-glyph
-// fallback and its regional faces, kerning, wrapping and alignment in a rectangle, and the atlas.
+// fallback and its regional faces, font files read only when a text needs them, kerning, wrapping
+// and alignment in a rectangle, and the atlas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/font.h"
+#include "tests/machine_needs.h"
 
 namespace eng::test {
 namespace {
@@ -14,11 +19,12 @@ class Fonts : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    if (!fonts.load_system_fonts(&error)) GTEST_SKIP() << "no system fonts: " << error;
+    if (!fonts.load_system_fonts(&error)) HOLDRUN_SKIP_OR_FAIL() << "no system fonts: " << error;
   }
 
   // Lays out in a wide, tall rectangle at the origin so positions read as offsets.
-  TextLayout at_origin(std::string_view text, float size = 40.0f, Alignment a = Alignment::UpperLeft) {
+  TextLayout at_origin(std::string_view text, float size = 40.0f,
+                       Alignment a = Alignment::UpperLeft) {
     return fonts.layout("DejaVuSans", text, size, {{0.0f, -1000.0f}, {4000.0f, 0.0f}}, a);
   }
 
@@ -38,7 +44,8 @@ class Fonts : public ::testing::Test {
     std::vector<uint8_t> out;
     for (int y = static_cast<int>(q.uv_max.y); y < static_cast<int>(q.uv_min.y); ++y)
       for (int x = static_cast<int>(q.uv_min.x); x < static_cast<int>(q.uv_max.x); ++x)
-        out.push_back(a.pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)]);
+        out.push_back(a.pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) +
+                               static_cast<size_t>(x)]);
     return out;
   }
 
@@ -53,7 +60,8 @@ TEST(Utf8, DecodesValidSequencesAndReplacesEachBadByte) {
   };
   const Case cases[] = {
       {"ascii", "Ab 1", U"Ab 1"},
-      {"two, three and four bytes", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", U"\u00E9\u65E5\U0001F600"},
+      {"two, three and four bytes", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80",
+       U"\u00E9\u65E5\U0001F600"},
       {"stray continuation byte", "a\x80z", U"a\uFFFDz"},
       {"truncated at the end", "a\xE6\x97", U"a\uFFFD\uFFFD"},
       {"broken by an ascii byte", "\xE6Xz", U"\uFFFDXz"},
@@ -87,9 +95,12 @@ TEST_F(Fonts, FallsBackPerGlyphAndPicksTheRegionalFace) {
   // Without the CJK collection the ideograph is the Latin face's missing-glyph box.
   FontLibrary latin_only;
   std::string error;
-  ASSERT_TRUE(latin_only.add_face("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &error)) << error;
+  ASSERT_TRUE(latin_only.add_face("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                  0, &error))
+      << error;
   const Rect wide{{0.0f, -1000.0f}, {4000.0f, 0.0f}};
-  const TextLayout boxes = latin_only.layout("DejaVuSans", "A直", 40.0f, wide, Alignment::UpperLeft);
+  const TextLayout boxes =
+      latin_only.layout("DejaVuSans", "A直", 40.0f, wide, Alignment::UpperLeft);
   const TextLayout mixed = fonts.layout("DejaVuSans", "A直", 40.0f, wide, Alignment::UpperLeft);
   ASSERT_EQ(mixed.quads.size(), 2u);
   ASSERT_EQ(boxes.quads.size(), 2u);
@@ -111,10 +122,56 @@ TEST_F(Fonts, FallsBackPerGlyphAndPicksTheRegionalFace) {
   EXPECT_EQ(cjk_region_for_language("English"), CjkRegion::Japanese);
 }
 
+TEST_F(Fonts, FontFilesAreReadWhenATextFirstNeedsThem) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  const std::string regular = dejavu + "DejaVuSans.ttf", bold = dejavu + "DejaVuSans-Bold.ttf";
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  EXPECT_TRUE(fonts.files_read().empty()) << "registering the system fonts reads none";
+
+  // Latin texts, accents and symbols included, never need the CJK collection.
+  EXPECT_EQ(at_origin("Hold to run!").quads.size(), 10u);
+  at_origin("Café — ×2, 100%");
+  const Rect rect{{0.0f, -100.0f}, {1000.0f, 0.0f}};
+  fonts.layout("DejaVuSans-Bold", "LEVEL 3", 30.0f, rect, Alignment::UpperLeft);
+  EXPECT_EQ(fonts.files_read(), (std::vector<std::string>{regular, bold}));
+
+  // The first text with a character the Latin face lacks reads the collection, once.
+  EXPECT_EQ(at_origin("走る").quads.size(), 2u);
+  at_origin("日本 Go");
+  EXPECT_EQ(fonts.files_read(), (std::vector<std::string>{regular, bold, cjk}));
+}
+
+TEST_F(Fonts, AFaceWhoseFileIsNoFontDrawsInTheDefaultFaceAndIsTriedOnce) {
+  const std::string junk = ::testing::TempDir() + "not_a_font.ttf";
+  {
+    std::ofstream out(junk, std::ios::binary);
+    out << std::string(4096, 'x');
+  }
+  fonts.add_face_on_demand("Junk", junk, 0);
+  EXPECT_TRUE(fonts.has_face("Junk"));
+  const Rect rect{{0.0f, -100.0f}, {1000.0f, 0.0f}};
+  const TextLayout fallback = fonts.layout("Junk", "Run", 30.0f, rect, Alignment::UpperLeft);
+  const TextLayout known = fonts.layout("DejaVuSans", "Run", 30.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(fallback.quads.size(), known.quads.size());
+  for (size_t i = 0; i < known.quads.size(); ++i)
+    EXPECT_EQ(fallback.quads[i].rect, known.quads[i].rect);
+  fonts.layout("Junk", "Again", 30.0f, rect, Alignment::UpperLeft);
+  EXPECT_EQ(std::count(fonts.files_read().begin(), fonts.files_read().end(), junk), 1);
+
+  // Read at once, the same file is an error naming it.
+  FontLibrary eager;
+  std::string error;
+  EXPECT_FALSE(eager.add_face("Junk", junk, 0, &error));
+  EXPECT_NE(error.find(junk), std::string::npos) << error;
+  EXPECT_NE(error.find("not a font"), std::string::npos) << error;
+  std::remove(junk.c_str());
+}
+
 TEST_F(Fonts, KerningPullsPairsTogether) {
   const float av = at_origin("AV").quads.at(1).rect.min.x - at_origin("V").quads.at(0).rect.min.x;
   const float ah = at_origin("AH").quads.at(1).rect.min.x - at_origin("H").quads.at(0).rect.min.x;
-  const float a_advance = at_origin("A ").size.x;  // trailing spaces are not measured: A's own width
+  const float a_advance =
+      at_origin("A ").size.x;  // trailing spaces are not measured: A's own width
   EXPECT_LT(av, ah - 1.0f);
   EXPECT_GT(ah, a_advance - 1.0f);
 }
@@ -126,13 +183,12 @@ TEST_F(Fonts, WrapsAtSpacesBetweenIdeographsAndInsideOverlongWords) {
     int lines;
   };
   const Case cases[] = {
-      {"one two three", 4000.0f, 1},
-      {"one two three", 150.0f, 3},        // each word alone
-      {"one two three", 220.0f, 2},        // "one two" fits
-      {"one\ntwo", 4000.0f, 2},             // explicit break
-      {"one\n", 4000.0f, 2},                // an empty last line still counts
-      {"日本語のテキスト", 130.0f, 3},     // 8 ideographs of one em, 3 to a line
-      {"mmmmmmmm", 100.0f, 4},              // no break point: split between letters, 2 a line
+      {"one two three", 4000.0f, 1},   {"one two three", 150.0f, 3},  // each word alone
+      {"one two three", 220.0f, 2},                                   // "one two" fits
+      {"one\ntwo", 4000.0f, 2},                                       // explicit break
+      {"one\n", 4000.0f, 2},            // an empty last line still counts
+      {"日本語のテキスト", 130.0f, 3},  // 8 ideographs of one em, 3 to a line
+      {"mmmmmmmm", 100.0f, 4},          // no break point: split between letters, 2 a line
   };
   for (const Case& c : cases) {
     const Rect rect{{0.0f, -1000.0f}, {c.width, 0.0f}};
@@ -142,8 +198,8 @@ TEST_F(Fonts, WrapsAtSpacesBetweenIdeographsAndInsideOverlongWords) {
     for (const GlyphQuad& q : l.quads) EXPECT_LE(q.rect.max.x, c.width + 3.0f) << c.text;
   }
   // A wrap does not leave the space at the start of the next line.
-  const TextLayout two = fonts.layout("DejaVuSans", "one two", 40.0f, {{0.0f, -1000.0f}, {100.0f, 0.0f}},
-                                      Alignment::UpperLeft);
+  const TextLayout two = fonts.layout("DejaVuSans", "one two", 40.0f,
+                                      {{0.0f, -1000.0f}, {100.0f, 0.0f}}, Alignment::UpperLeft);
   ASSERT_EQ(two.line_count, 2);
   EXPECT_EQ(two.quads[3].codepoint, U't');
   EXPECT_LT(two.quads[3].rect.min.x, 5.0f);
@@ -157,7 +213,7 @@ TEST_F(Fonts, AlignsTheBlockInItsRectangle) {
     const Rect b = bounds(l);
     const vec2 frac = alignment_fraction(a);
     // Ink sits inside the line boxes, so compare the free space with a few pixels' slack.
-    const float ink_x = frac.x == 0.0f ? b.min.x - rect.min.x
+    const float ink_x = frac.x == 0.0f   ? b.min.x - rect.min.x
                         : frac.x == 1.0f ? rect.max.x - b.max.x
                                          : (b.min.x + b.max.x) * 0.5f - rect.center().x;
     EXPECT_NEAR(ink_x, 0.0f, 4.0f) << "alignment " << i;
@@ -176,10 +232,12 @@ TEST_F(Fonts, FillsTheAtlasOnlyForNewGlyphs) {
   const TextLayout again = at_origin("Hold");
   EXPECT_EQ(fonts.atlas().version, after_first);
   ASSERT_EQ(again.quads.size(), first.quads.size());
-  for (size_t i = 0; i < first.quads.size(); ++i) EXPECT_EQ(again.quads[i].uv_min, first.quads[i].uv_min);
+  for (size_t i = 0; i < first.quads.size(); ++i)
+    EXPECT_EQ(again.quads[i].uv_min, first.quads[i].uv_min);
   for (const GlyphQuad& q : first.quads) {
     const auto px = bitmap(q);
-    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200) << "glyph " << static_cast<int>(q.codepoint);
+    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200)
+        << "glyph " << static_cast<int>(q.codepoint);
   }
   at_origin("Hold", 41.0f);
   EXPECT_GT(fonts.atlas().version, after_first) << "another size is another bitmap";
@@ -201,7 +259,8 @@ TEST_F(Fonts, TheAtlasGrowsUnderEarlierQuadsAndStartsOverWhenFull) {
   at_origin(many.substr(0, 3 * 300), 100.0f);
   EXPECT_GT(fonts.atlas().height, 512);
   EXPECT_EQ(fonts.atlas().generation, generation);
-  for (size_t i = 0; i < early.quads.size(); ++i) EXPECT_EQ(bitmap(early.quads[i]), early_bitmaps[i]);
+  for (size_t i = 0; i < early.quads.size(); ++i)
+    EXPECT_EQ(bitmap(early.quads[i]), early_bitmaps[i]);
 
   const TextLayout rest = at_origin(many.substr(3 * 300), 100.0f);
   EXPECT_GT(fonts.atlas().generation, generation);
@@ -223,7 +282,8 @@ TEST_F(Fonts, AnUnknownFontNameUsesTheDefaultFace) {
   const TextLayout unknown = fonts.layout("NoSuchFont", "Run", 30.0f, rect, Alignment::UpperLeft);
   const TextLayout known = fonts.layout("DejaVuSans", "Run", 30.0f, rect, Alignment::UpperLeft);
   ASSERT_EQ(unknown.quads.size(), known.quads.size());
-  for (size_t i = 0; i < known.quads.size(); ++i) EXPECT_EQ(unknown.quads[i].rect, known.quads[i].rect);
+  for (size_t i = 0; i < known.quads.size(); ++i)
+    EXPECT_EQ(unknown.quads[i].rect, known.quads[i].rect);
   const TextLayout bold = fonts.layout("DejaVuSans-Bold", "Run", 30.0f, rect, Alignment::UpperLeft);
   EXPECT_GT(bold.size.x, known.size.x);
 }

@@ -5,6 +5,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/shader.h"
 #include "gl_test_support.h"
+#include "tests/machine_needs.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class GlContextTest : public render_test::GlTest {};
 TEST_F(GlContextTest, ReadsPixelsTopRowFirst) {
   std::string why;
   auto ctx = create_offscreen_context(8, 6, &why);
-  if (!ctx) GTEST_SKIP() << "no offscreen GL context: " << why;
+  if (!ctx) HOLDRUN_SKIP_OR_FAIL() << "no offscreen GL context: " << why;
   ASSERT_TRUE(ctx->make_current());
   EXPECT_EQ(ctx->width(), 8);
   EXPECT_FALSE(ctx->renderer_name().empty());

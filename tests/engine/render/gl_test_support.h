@@ -13,6 +13,7 @@
 
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
+#include "tests/machine_needs.h"
 
 namespace render_test {
 
@@ -37,7 +38,7 @@ class GlTest : public ::testing::Test {
   void open(int w, int h) {
     std::string why;
     context_ = eng::create_offscreen_context(w, h, &why);
-    if (!context_) GTEST_SKIP() << "no offscreen GL context: " << why;
+    if (!context_) HOLDRUN_SKIP_OR_FAIL() << "no offscreen GL context: " << why;
     ASSERT_TRUE(context_->make_current());
     renderer_ = std::make_unique<eng::FrameRenderer>();
     std::string error;

@@ -4,9 +4,12 @@
 
 #include "engine/mesh/skinned_mesh_renderer.h"
 #include "engine/render/decal_projector.h"
+#include "engine/render/gl.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/shaders.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/ui.h"
 #include "gl_test_support.h"
 #include "render_scenes.h"
 
@@ -85,7 +88,8 @@ TEST_F(Screenshot, SkinnedBarBendsOnTheGpu) {
   }
   mesh->set_triangles(tris);
   mesh->recalculate_bounds();
-  for (Object* b : {upper, lower}) mesh->bind_poses.push_back(b->world_to_local() * skin->local_to_world());
+  for (Object* b : {upper, lower})
+    mesh->bind_poses.push_back(b->world_to_local() * skin->local_to_world());
   auto* smr = skin->add<SkinnedMeshRenderer>();
   smr->bones = {upper, lower};
   smr->shared_mesh = mesh;
@@ -97,7 +101,8 @@ TEST_F(Screenshot, SkinnedBarBendsOnTheGpu) {
   lower->set_local_euler_angles({0, 0, 90});
   const Frame bent = draw(w);
   const int top_x = 40, top_y = 30, side_x = 30, side_y = 43;
-  EXPECT_LT(brightness(straight.at(top_x, top_y)), 600) << "straight: the top piece stands above the joint";
+  EXPECT_LT(brightness(straight.at(top_x, top_y)), 600)
+      << "straight: the top piece stands above the joint";
   EXPECT_GT(brightness(bent.at(top_x, top_y)), 700) << "bent: nothing above the joint any more";
   EXPECT_LT(brightness(bent.at(side_x, side_y)), 600) << "bent: the top piece lies to the side";
   EXPECT_TRUE(matches_reference("skinned_bend", bent));
@@ -109,9 +114,11 @@ TEST_F(Screenshot, SkinnedBarBendsOnTheGpu) {
   const Frame baked = draw(w);
   int differing = 0;
   for (int y = 0; y < baked.height; ++y)
-    for (int x = 0; x < baked.width; ++x) differing += channel_distance(baked.at(x, y), bent.at(x, y)) > 12 ? 1 : 0;
+    for (int x = 0; x < baked.width; ++x)
+      differing += channel_distance(baked.at(x, y), bent.at(x, y)) > 12 ? 1 : 0;
   EXPECT_LT(differing, 20);
-  EXPECT_LT(brightness(baked.at(side_x, side_y)), 600) << "the CPU-skinned piece lies to the side too";
+  EXPECT_LT(brightness(baked.at(side_x, side_y)), 600)
+      << "the CPU-skinned piece lies to the side too";
 }
 
 TEST_F(Screenshot, LinearFogFadesDistantCubesToTheFogColour) {
@@ -125,7 +132,8 @@ TEST_F(Screenshot, LinearFogFadesDistantCubesToTheFogColour) {
   fog.fog_start = 3.0f;
   fog.fog_end = 30.0f;
   auto m = material("obstacle", Color(0.9f, 0.1f, 0.1f));
-  for (int i = 0; i < 5; ++i) add_mesh(w, "cube", cube_mesh(1.0f), m, {-2.5f + i * 1.6f, 0.5f, 2.0f + i * 6.0f});
+  for (int i = 0; i < 5; ++i)
+    add_mesh(w, "cube", cube_mesh(1.0f), m, {-2.5f + i * 1.6f, 0.5f, 2.0f + i * 6.0f});
   const Frame f = draw(w);
   EXPECT_TRUE(matches_reference("fog", f));
 
@@ -211,11 +219,16 @@ TEST_F(Screenshot, LinesParticlesSpritesAndDecals) {
       for (int x = 0; x < f.width; ++x) n += pred(f.at(x, y)) ? 1 : 0;
     return n;
   };
-  EXPECT_GT(count([](auto p) { return p[0] > 180 && p[2] < 80 && p[1] < 80; }), 10) << "the line's red start";
-  EXPECT_GT(count([](auto p) { return p[2] > 180 && p[0] < 80 && p[1] < 80; }), 10) << "the line's blue end";
-  EXPECT_GT(count([](auto p) { return p[0] > 200 && p[1] > 200 && p[2] < 100; }), 5) << "yellow particles";
-  EXPECT_GT(count([](auto p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; }), 20) << "the green sprite";
-  EXPECT_GT(count([](auto p) { return p[0] > 200 && p[2] > 200 && p[1] < 60; }), 20) << "the magenta decal";
+  EXPECT_GT(count([](auto p) { return p[0] > 180 && p[2] < 80 && p[1] < 80; }), 10)
+      << "the line's red start";
+  EXPECT_GT(count([](auto p) { return p[2] > 180 && p[0] < 80 && p[1] < 80; }), 10)
+      << "the line's blue end";
+  EXPECT_GT(count([](auto p) { return p[0] > 200 && p[1] > 200 && p[2] < 100; }), 5)
+      << "yellow particles";
+  EXPECT_GT(count([](auto p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; }), 20)
+      << "the green sprite";
+  EXPECT_GT(count([](auto p) { return p[0] > 200 && p[2] > 200 && p[1] < 60; }), 20)
+      << "the magenta decal";
   EXPECT_TRUE(matches_reference("effects", f));
 }
 
@@ -241,6 +254,76 @@ TEST_F(Screenshot, MeshBuffersFollowTheMeshRevisionAndAreDroppedWithTheMesh) {
   mesh.reset();
   for (int i = 0; i < 130; ++i) draw(w);
   EXPECT_EQ(renderer_->cached_mesh_count(), 1u) << "the freed mesh's buffers are gone";
+}
+
+// The renderers skip GL calls that would change nothing. Later frames, and frames after other code
+// left GL in another state, must still draw exactly what the first frame drew.
+TEST_F(Screenshot, LaterFramesDrawWhatTheFirstDrewWhateverStateGlWasLeftIn) {
+  OPEN_OR_SKIP(120, 90);
+  World w;
+  w.input().set_screen_size(120, 90);
+  add_camera(w, {0, 3, -6}, {0, 0, 0}, Color(0.15f, 0.15f, 0.2f));
+  Camera* corner = add_camera(w, {0, 6, 0.1f}, {0, 0, 0}, Color(0.3f, 0.1f, 0.1f), 1);
+  corner->viewport = vec4(0.7f, 0.7f, 0.3f, 0.3f);
+  add_light(w, {0.2f, -1.0f, 0.3f});
+  // Without normals, uvs or colours: it draws with the constant values of those attributes.
+  auto ground = ground_mesh(10.0f);
+  ground->normals.clear();
+  ground->uv.clear();
+  add_mesh(w, "ground", ground, material("track", Color(0.8f, 0.8f, 0.8f)));
+  auto lit = material("runner", Color(1.0f, 0.45f, 0.2f));
+  lit->set_color("_MidColor", Color(0.5f, 0.15f, 0.3f));
+  add_mesh(w, "lit", cube_mesh(1.0f), lit, {-1.5f, 0.5f, 0});
+  // Vertex colours: the only mesh with a colour array, drawn between meshes without one.
+  auto painted = cube_mesh(1.0f);
+  painted->colors.assign(painted->vertex_count(), Color::blue());
+  add_mesh(w, "painted", painted, material("unlit", Color::white()), {0, 0.5f, 0});
+  add_mesh(w, "lit again", cube_mesh(0.8f), lit, {1.5f, 0.5f, -1.0f});
+  add_mesh(w, "glass", cube_mesh(1.2f), material("unlit", Color(0.2f, 1.0f, 0.2f, 0.5f)),
+           {1.5f, 0.6f, 0});
+  LineRenderer* line = w.create_object("line")->add<LineRenderer>();
+  line->set_positions({{-3, 0.1f, -1}, {3, 0.1f, -1}});
+  line->start_width = line->end_width = 0.2f;
+  SpriteRenderer* sprite = w.create_object("sprite")->add<SpriteRenderer>();
+  sprite->object()->set_position({-2.5f, 1.5f, 1});
+  sprite->color = Color::yellow();
+  Object* canvas = w.create_object("Canvas");
+  canvas->add<RectTransform>();
+  canvas->add<Canvas>();
+  Object* badge = w.create_object("Badge", canvas);
+  badge->add<RectTransform>()->size_delta = vec2(30.0f, 20.0f);
+  badge->add<Image>()->color = Color(1.0f, 0.0f, 1.0f, 0.7f);
+  Text* label = badge->add<Text>();
+  label->text = "Go";
+  label->font_size = 14.0f;
+
+  const Frame first = draw(w);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // Another room's pass leaves GL as the renderers never set it.
+  renderer_->overlay_passes.push_back([](World&, FrameTarget) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glVertexAttrib4f(shaders::kColor, 1.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib3f(shaders::kNormal, 0.0f, -1.0f, 0.0f);
+  });
+  for (int frame = 2; frame <= 4; ++frame) {
+    const Frame later = draw(w);
+    EXPECT_TRUE(later.rgba == first.rgba) << "frame " << frame << " differs from the first";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frame;
+  }
+  EXPECT_EQ(renderer_->stats().cameras, 2);
+  EXPECT_EQ(renderer_->stats().ui_draw_calls, 2) << "the badge and its text";
+  EXPECT_GE(renderer_->stats().draw_calls, 11);
 }
 
 TEST_F(Screenshot, OverlayPassesRunAfterTheCamerasWithTheTarget) {

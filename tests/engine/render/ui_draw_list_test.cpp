@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/ui.h"
+#include "tests/machine_needs.h"
 
 namespace eng::test {
 namespace {
@@ -26,7 +27,8 @@ class UiDraw : public ::testing::Test {
     o->add<Canvas>()->sort_order = sort_order;
     return o;
   }
-  Image* image(Object* parent, const std::string& name, Color c, vec2 pos = vec2(0.0f), vec2 size = vec2(100.0f)) {
+  Image* image(Object* parent, const std::string& name, Color c, vec2 pos = vec2(0.0f),
+               vec2 size = vec2(100.0f)) {
     Object* o = w.create_object(name, parent);
     auto* rt = o->add<RectTransform>();
     rt->anchored_position = pos;
@@ -36,7 +38,9 @@ class UiDraw : public ::testing::Test {
     return img;
   }
 
-  UiDrawList draw(int width = 1080, int height = 2340) { return build_ui_draw_list(w, {width, height}, fonts); }
+  UiDrawList draw(int width = 1080, int height = 2340) {
+    return build_ui_draw_list(w, {width, height}, fonts);
+  }
 
   // Every quad's colour in drawing order.
   static std::vector<Color> colors(const UiDrawList& l) {
@@ -64,7 +68,8 @@ class UiDraw : public ::testing::Test {
   bool fonts_ok = false;
 };
 
-const Color kRed = Color::red(), kGreen = Color::green(), kBlue = Color::blue(), kYellow = Color::yellow();
+const Color kRed = Color::red(), kGreen = Color::green(), kBlue = Color::blue(),
+            kYellow = Color::yellow();
 const Color kGray = Color::gray();
 
 TEST_F(UiDraw, CanvasesBySortOrderThenParentsUnderChildrenInSiblingOrder) {
@@ -88,7 +93,23 @@ TEST_F(UiDraw, CanvasesBySortOrderThenParentsUnderChildrenInSiblingOrder) {
   Object* nested = canvas("Nested", 5, under);
   image(nested, "InNested", kGray);
   image(under, "AfterNested", kGreen.with_alpha(0.5f));
-  EXPECT_EQ(colors(draw()), (std::vector<Color>{kGreen, kBlue, kYellow, kGreen.with_alpha(0.5f), kRed, kGray}));
+  EXPECT_EQ(colors(draw()),
+            (std::vector<Color>{kGreen, kBlue, kYellow, kGreen.with_alpha(0.5f), kRed, kGray}));
+
+  // Canvases of one sort order go in hierarchy order (roots in their order, then siblings), not in
+  // the order they were made.
+  Object* first_root = w.create_object("FirstRoot");
+  Object* second_root = w.create_object("SecondRoot");
+  image(canvas("InSecond", 7, second_root), "B", kBlue.with_alpha(0.5f));
+  image(canvas("InFirst", 7, first_root), "A", kRed.with_alpha(0.5f));
+  Object* moved = canvas("MovedFirst", 7, first_root);
+  image(moved, "C", kYellow.with_alpha(0.5f));
+  moved->set_sibling_index(0);
+  const std::vector<Color> all = colors(draw());
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(std::vector<Color>(all.end() - 3, all.end()),
+            (std::vector<Color>{kYellow.with_alpha(0.5f), kRed.with_alpha(0.5f),
+                                kBlue.with_alpha(0.5f)}));
 }
 
 TEST_F(UiDraw, ControlsTintTheirTargetGraphic) {
@@ -119,7 +140,8 @@ TEST_F(UiDraw, MasksAndScrollViewsClipTheirSubtrees) {
   // A scroll view 400 x 300 at the screen centre (540, 1170); its content runs far below.
   Image* view = image(c, "Scroll", kGray, vec2(0.0f), vec2(400.0f, 300.0f));
   auto* scroll = view->object()->add<ScrollView>();
-  Image* content = image(view->object(), "Content", kBlue, vec2(0.0f, -300.0f), vec2(400.0f, 900.0f));
+  Image* content =
+      image(view->object(), "Content", kBlue, vec2(0.0f, -300.0f), vec2(400.0f, 900.0f));
   scroll->content = content->object()->get<RectTransform>();
   image(content->object(), "Item", kYellow, vec2(0.0f, 400.0f), vec2(380.0f, 80.0f));
   image(c, "Outside", kRed, vec2(0.0f, 600.0f));
@@ -136,11 +158,13 @@ TEST_F(UiDraw, MasksAndScrollViewsClipTheirSubtrees) {
   Image* port = image(view->object(), "Viewport", kGreen, vec2(0.0f), vec2(200.0f, 300.0f));
   content->object()->set_parent(port->object(), false);
   scroll->viewport = port->object()->get<RectTransform>();
-  Image* masked = image(content->object(), "Masked", kGray.with_alpha(0.5f), vec2(0.0f, 400.0f), vec2(100.0f, 50.0f));
+  Image* masked = image(content->object(), "Masked", kGray.with_alpha(0.5f), vec2(0.0f, 400.0f),
+                        vec2(100.0f, 50.0f));
   masked->object()->add<RectMask>();
   image(masked->object(), "InMask", kRed.with_alpha(0.5f), vec2(0.0f), vec2(300.0f));
   l = draw();
-  EXPECT_EQ(batch_of(l, kGray)->clip, full) << "the scroll view's own image is outside its viewport";
+  EXPECT_EQ(batch_of(l, kGray)->clip, full)
+      << "the scroll view's own image is outside its viewport";
   EXPECT_EQ(batch_of(l, kBlue)->clip, (UiClip{440, 1020, 200, 300}));
   EXPECT_EQ(batch_of(l, kRed.with_alpha(0.5f))->clip, (UiClip{490, 1245, 100, 50}));
 
@@ -166,7 +190,10 @@ TEST_F(UiDraw, CanvasScalingAndTheTargetSizeMeetInPixels) {
   const Case cases[] = {
       {"reference phone", {1080, 2340}, {1080, 2340}, 0.0f, {{490, 1320}, {590, 1420}}},
       {"half-size phone", {540, 1170}, {540, 1170}, 0.0f, {{245, 660}, {295, 710}}},
-      {"desktop by height", {1280, 720}, {1280, 720}, 1.0f,
+      {"desktop by height",
+       {1280, 720},
+       {1280, 720},
+       1.0f,
        {{640 - 50 * s, 360 + 150 * s}, {640 + 50 * s, 360 + 250 * s}}},
       {"screenshot twice the screen", {540, 1170}, {1080, 2340}, 0.0f, {{490, 1320}, {590, 1420}}},
   };
@@ -177,12 +204,13 @@ TEST_F(UiDraw, CanvasScalingAndTheTargetSizeMeetInPixels) {
     const UiDrawList l = draw(static_cast<int>(k.target.x), static_cast<int>(k.target.y));
     ASSERT_EQ(l.quad_count(), 1u);
     expect_rect(l.batches[0].quads[0].rect, k.expected);
-    EXPECT_EQ(l.batches[0].clip, (UiClip{0, 0, static_cast<int>(k.target.x), static_cast<int>(k.target.y)}));
+    EXPECT_EQ(l.batches[0].clip,
+              (UiClip{0, 0, static_cast<int>(k.target.x), static_cast<int>(k.target.y)}));
   }
 }
 
 TEST_F(UiDraw, SpritesAndTextsBatchApart) {
-  if (!fonts_ok) GTEST_SKIP() << "no system fonts";
+  if (!fonts_ok) HOLDRUN_SKIP_OR_FAIL() << "no system fonts";
   Object* c = canvas("Canvas");
   image(c, "Plain", kRed);
   image(c, "Gem", kBlue)->sprite = "gem";
@@ -201,7 +229,8 @@ TEST_F(UiDraw, SpritesAndTextsBatchApart) {
   EXPECT_EQ(l.batches[1].kind, UiBatch::Kind::Sprite);
   EXPECT_EQ(l.batches[1].sprite, "gem");
   EXPECT_EQ(l.batches[1].quads.size(), 2u);
-  EXPECT_EQ(l.batches[1].quads[0].uv_min, vec2(0.0f, 1.0f)) << "the picture's top row is at the rectangle's top";
+  EXPECT_EQ(l.batches[1].quads[0].uv_min, vec2(0.0f, 1.0f))
+      << "the picture's top row is at the rectangle's top";
   EXPECT_EQ(l.batches[2].kind, UiBatch::Kind::Text);
   EXPECT_EQ(l.batches[2].quads.size(), 6u) << "the space has no quad";
   EXPECT_EQ(l.batches[3].kind, UiBatch::Kind::Solid);

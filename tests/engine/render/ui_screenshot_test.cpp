@@ -13,6 +13,7 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/ui.h"
+#include "tests/machine_needs.h"
 
 namespace eng::test {
 namespace {
@@ -32,7 +33,7 @@ class UiScreenshot : public ::testing::Test {
   void SetUp() override {
     std::string error;
     context = create_offscreen_context(kWidth, kHeight, &error);
-    if (!context) GTEST_SKIP() << "no offscreen GLES 3.0 context: " << error;
+    if (!context) HOLDRUN_SKIP_OR_FAIL() << "no offscreen GLES 3.0 context: " << error;
     ASSERT_TRUE(context->make_current());
     ASSERT_TRUE(ui.init(&error)) << error;
     w.input().set_screen_size(kWidth, kHeight);
@@ -143,7 +144,7 @@ TEST_F(UiScreenshot, StartScreenMatchesTheReference) {
   build_screen();
   render();
   const std::string flavour = context->renderer_name().find("llvmpipe") != std::string::npos ? "llvmpipe" : "";
-  if (flavour.empty()) GTEST_SKIP() << "no reference for " << context->renderer_name();
+  if (flavour.empty()) HOLDRUN_SKIP_OR_FAIL() << "no reference for " << context->renderer_name();
   const std::string path = std::string(HOLDRUN_SOURCE_DIR) + "/tests/engine/render/references/ui_start_screen_" +
                            flavour + ".png";
   if (const char* update = std::getenv("HOLDRUN_UPDATE_REFERENCES"); update && std::string(update) == "1") {

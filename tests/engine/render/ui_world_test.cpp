@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/ui.h"
+#include "tests/machine_needs.h"
 
 namespace eng::test {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(UiWorld, LabelLandsWhereTheCameraSeesItsCentreAndSizedByDistance) {
 }
 
 TEST_F(UiWorld, TextIsSizedInWorldUnitsAndFollowsTheDistance) {
-  if (!fonts_ok) GTEST_SKIP() << "system fonts missing";
+  if (!fonts_ok) HOLDRUN_SKIP_OR_FAIL() << "system fonts missing";
   Object* o = label("Label", {0, 0, 4});
   const Rect near_ink = ink_bounds(draw());
   o->set_position({0, 0, 8});

@@ -25,6 +25,7 @@
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
+#include "tests/game/game_world.h"
 
 namespace boss_test {
 
@@ -39,26 +40,19 @@ struct Entry {
   std::string duelName;
 };
 
-struct BossFixture : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  std::unique_ptr<eng::World> w;
-  std::unique_ptr<GameContent> content;
+// Each race runs in a world of its own (raceWorld, with its own content),
+// so a case can compare fresh starts; the fixture's own world stays empty.
+struct BossFixture : game_test::GameWorld {
+  std::unique_ptr<eng::World> raceWorld;
+  std::unique_ptr<GameContent> raceContent;
 
   int trackCount = 11;
   std::vector<Entry> entries;
 
-  void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-  }
   void TearDown() override {
-    content.reset();
-    w.reset();
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
+    raceContent.reset();
+    raceWorld.reset();
+    GameWorld::TearDown();
   }
 
   // The user level and the level the scene loads (both saved counters).
@@ -70,24 +64,25 @@ struct BossFixture : ::testing::Test {
     store->set_int(keys::CycledSavedLevel, savedLevel);
   }
 
-  void Frame() {
-    w->frame(kFrame);
+  void Frame() override {
+    raceWorld->frame(kFrame);
     clock.advance(kFrame);
   }
 
   // A new world whose game scene is built from trackCount and entries as they are now.
   void NewWorld() {
-    content.reset();
-    w = std::make_unique<eng::World>();
-    content = std::make_unique<GameContent>(*w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
-    w->register_scene(kGameScene, "boss test", [this](eng::World& world) { Build(world); });
+    // The old world goes first, so the new one becomes the current world
+    // in its place.
+    raceContent.reset();
+    raceWorld.reset();
+    raceWorld = std::make_unique<eng::World>();
+    ASSERT_NO_FATAL_FAILURE(LoadContentInto(*raceWorld, raceContent));
+    raceWorld->register_scene(kGameScene, "boss test", [this](eng::World& world) { Build(world); });
   }
 
   // Loads the game scene and runs the race set-up (the controller's first frame).
   GameManager* LoadRace() {
-    w->load_scene(kGameScene);
+    raceWorld->load_scene(kGameScene);
     Frame();
     Frame();
     return GameManager::gameManager.get();
@@ -130,7 +125,7 @@ struct BossFixture : ::testing::Test {
     eng::Object* gmObject = world.create_object("GameManager");
     gmObject->set_active(false);
     auto* gm = gmObject->add<GameManager>();
-    gm->playersParentTemplate = content->templates().get("race/roster");
+    gm->playersParentTemplate = raceContent->templates().get("race/roster");
     for (int i = 0; i < trackCount; ++i)
       gm->trackParents.emplace_back(i == 0 ? nullptr : StandInTrack(world, "Track" + std::to_string(i)));
     gmObject->set_active(true);

@@ -22,6 +22,7 @@
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
+#include "tests/game/game_world.h"
 #include "tests/scenarios/run_game.h"
 
 namespace {
@@ -32,33 +33,17 @@ constexpr int kGameScene = 1;
 constexpr int kShopScene = 2;
 namespace keys = StoredKeys;
 
-struct BossInTheGame : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
+struct BossInTheGame : game_test::ContentWorld {
   // Scaled seconds since the game scene's race was set up.
   double sinceSetUp = 0.0;
 
   void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+    ContentWorld::SetUp();
     w.input().set_screen_size(1080, 2340);
   }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
 
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
+  void Frame() override {
+    GameWorld::Frame();
     sinceSetUp += kFrame;
   }
 

@@ -44,7 +44,7 @@ TEST_F(BossSetUp, ListedTracksBecomeDuelsAndOnlyTheUsersOwnLevelIsABossLevel) {
     EXPECT_EQ(gm->persScripts.size(), c.runners);
     ASSERT_NE(gm->playersParentScript.get(), nullptr);
     EXPECT_EQ(gm->playersParentScript->persScripts.size(), c.runners);
-    EXPECT_EQ(w->find_objects_of_type<PersScript>().size(), c.runners);
+    EXPECT_EQ(raceWorld->find_objects_of_type<PersScript>().size(), c.runners);
     EXPECT_EQ(TrackName(gm), c.track);
   }
 }
@@ -172,7 +172,7 @@ TEST_F(BossSetUp, TheFirstHelperStaysInForceThroughEveryLoad) {
     ASSERT_NE(gm, nullptr);
     Frame();
     EXPECT_EQ(BossLevelsHelper::bossLevelsHelper.get(), first);
-    EXPECT_EQ(w->find_objects_of_type<BossLevelsHelper>().size(), 1u);
+    EXPECT_EQ(raceWorld->find_objects_of_type<BossLevelsHelper>().size(), 1u);
     EXPECT_EQ(first->levelsToChange.at(0).levelIndex, 10);
     EXPECT_FALSE(gm->bossLevel);
     EXPECT_EQ(gm->persScripts.size(), 3u);

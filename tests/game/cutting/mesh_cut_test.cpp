@@ -683,7 +683,7 @@ TEST_P(RealMesh, StaysClosedWithItsVolumeUnderRandomPlanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MeshCut, RealMesh, ::testing::ValuesIn(VictimNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& test) { return test.param; });
 
 
 // --- The exact output -------------------------------------------------------------------------------

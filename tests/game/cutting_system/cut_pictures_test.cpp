@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "game/cutting/MaskCutterController.h"
 #include "tests/game/cutting_system/cutting_fixture.h"
+#include "tests/machine_needs.h"
 
 namespace cutting_test {
 namespace {
@@ -72,7 +73,7 @@ struct CutPictures : CuttingWorld {
 };
 
 TEST_F(CutPictures, ARunnerCutInTwoShowsItsCapCrawlsOnAndRegrowsWhole) {
-  if (!OpenGl()) GTEST_SKIP() << "no offscreen GL context";
+  if (!OpenGl()) HOLDRUN_SKIP_OR_FAIL() << "no offscreen GL context";
   PersScript* player = RunnerInSlot(1);
   ASSERT_NE(player, nullptr);
   // The name label would cover the head; the other runners stand out of the picture.

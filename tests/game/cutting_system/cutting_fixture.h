@@ -25,6 +25,7 @@
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
+#include "tests/game/game_world.h"
 
 namespace cutting_test {
 
@@ -43,20 +44,13 @@ struct CallbackLog {
   size_t objects = 0;
 };
 
-struct CuttingWorld : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
+struct CuttingWorld : game_test::GameWorld {
   PlayersParentScript* roster = nullptr;
 
   void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
+    GameWorld::SetUp();
     CutWorker::UseThreads = false;
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+    ASSERT_NO_FATAL_FAILURE(LoadContent());
     eng::Object* tpl = content->templates().get("race/roster");
     ASSERT_NE(tpl, nullptr);
     roster = eng::instantiate(tpl)->get<PlayersParentScript>();
@@ -67,15 +61,7 @@ struct CuttingWorld : ::testing::Test {
   void TearDown() override {
     CutWorker::UseThreads = false;
     PersScript::playerPersScript = nullptr;
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      w.frame(kFrame);
-      clock.advance(kFrame);
-    }
+    GameWorld::TearDown();
   }
 
   // The runner in roster slot k (0 left, 1 the player, 2 right), whatever

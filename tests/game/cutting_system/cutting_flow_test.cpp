@@ -115,9 +115,10 @@ TEST_F(CuttingWorld, SynchronousCutIsBuiltAtTheCuttersNextUpdateAndTheCloneTakes
   while (std::getline(in, line))
     if (line.find("\"cut\"") != std::string::npos) cutLine = line;
   ASSERT_FALSE(cutLine.empty());
-  for (const char* key : {"\"runner\":0", "\"blade\":\"Blade\"", "\"kept\":1", "\"leftTriangles\"", "\"rightTriangles\"",
-                          "\"us\""})
+  for (const char* key : {"\"runner\":0", "\"blade\":\"Blade\"", "\"kept\":1", "\"leftTriangles\"", "\"rightTriangles\""})
     EXPECT_NE(cutLine.find(key), std::string::npos) << key << " in " << cutLine;
+  // No wall-clock time in it: a trace is the same on every run.
+  EXPECT_EQ(cutLine.find("\"us\""), std::string::npos) << cutLine;
 
   // The source goes a second later.
   Frames(70);

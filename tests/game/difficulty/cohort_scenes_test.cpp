@@ -19,6 +19,7 @@
 #include "game/race/GameSetup.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "tests/game/game_world.h"
 
 namespace keys = StoredKeys;
 
@@ -27,31 +28,13 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kPanel = "ABTestPanel";
 
-struct CohortScenes : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
+struct CohortScenes : game_test::GameWorld {
   std::vector<int> scenes;
 
   void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
+    GameWorld::SetUp();
     w.hooks().scene_loaded.push_back([this](int index) { scenes.push_back(index); });
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
+    LoadContent();
   }
   // Runs until the game scene is active and has had a few frames.
   void RunIntoTheGameScene() {

@@ -77,7 +77,7 @@ TEST_F(TesterPanel, NextAndBackWrapOverTheCohortsAndTheLabelFollows) {
     EXPECT_EQ(panel->startCahort, c.start);
     EXPECT_EQ(panel->currentID, c.start);
     EXPECT_EQ(panel->countCahorts, 1);
-    EXPECT_EQ(label->text, CahortName(static_cast<Cahort>(c.start)));
+    EXPECT_EQ(label->text, CohortName(static_cast<Cahort>(c.start)));
     (c.forward ? next : back)->on_click().invoke();
     EXPECT_EQ(panel->currentID, c.id);
     EXPECT_EQ(label->text, c.name);

@@ -264,7 +264,7 @@ TEST_F(Upgrades, BuyingWithGemsWritesTheGemsAndTheLevelAtOnce) {
   Start();
   PersScript* player = AddRunner("Player", true);
   player->reviveTime = 99.0f;
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   // No frame in between: both keys are in the store when the click returns.
   EXPECT_EQ(Gems(), 300);
   EXPECT_EQ(SpeedLevel(), 1);
@@ -276,14 +276,14 @@ TEST_F(Upgrades, BuyingWithGemsWritesTheGemsAndTheLevelAtOnce) {
   EXPECT_FLOAT_EQ(player->reviveTime, 4.0f) << "a speed purchase hands over the revive time too";
   EXPECT_EQ(ads.count("show_rewarded"), 0);
 
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   EXPECT_EQ(Gems(), 100);
   EXPECT_EQ(ReviveLevel(), 1);
   EXPECT_EQ(revive.value->text, "3.8");
   EXPECT_FLOAT_EQ(player->reviveTime, 3.8f);
   player->targetSpeedMultiplier = 0.0f;
   um->gemCount = 1000;
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   EXPECT_FLOAT_EQ(player->targetSpeedMultiplier, 1.025f) << "a revive purchase re-applies the speed";
 }
 
@@ -292,7 +292,7 @@ TEST_F(Upgrades, TheLastBuyableLevelIsNMinusOneAndTheButtonThenShowsMaxed) {
   store->set_int(keys::SpeeedUpgradeLevel, 8);
   Start();
   EXPECT_EQ(speed.cost->text, "1800");
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_EQ(SpeedLevel(), 9);
   EXPECT_EQ(Gems(), 8200);
   EXPECT_EQ(speed.value->text, "14.5") << "values hold one entry more than can be bought";
@@ -305,7 +305,7 @@ TEST_F(Upgrades, TheLastBuyableLevelIsNMinusOneAndTheButtonThenShowsMaxed) {
   EXPECT_FALSE(um->SpeedAnimationPlaying());
   EXPECT_FALSE(speed.attention->active_self());
 
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_EQ(SpeedLevel(), 9);
   EXPECT_EQ(Gems(), 8200);
   // A video becoming available reruns the checks; the maxed look stays.
@@ -344,7 +344,7 @@ TEST_F(Upgrades, WithoutGemsAndWithoutAVideoTheButtonIsGreyedAndTheHoldHintFollo
     EXPECT_TRUE(speed.shown());
     EXPECT_TRUE(speed.gems->active_self());
     EXPECT_FALSE(speed.ads->active_self());
-    um->OnSpeedUpgradeButtonClicked();
+    um->OnUpgradeButtonClicked(UpgradeKind::Speed);
     EXPECT_EQ(ads.count("show_rewarded"), 0) << "no video without an offer";
     EXPECT_EQ(SpeedLevel(), -1);
     frames(59);
@@ -362,7 +362,7 @@ TEST_F(Upgrades, WithoutGemsAWatchedVideoBuysOneLevelAndTheOfferIsGoneForThatUpg
   EXPECT_TRUE(speed.ads->active_self());
   EXPECT_FALSE(speed.gems->active_self());
 
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_TRUE(um->adsCalled);
   ASSERT_EQ(ads.held.size(), 1u);
   ads.held[0](true);
@@ -377,24 +377,24 @@ TEST_F(Upgrades, WithoutGemsAWatchedVideoBuysOneLevelAndTheOfferIsGoneForThatUpg
   EXPECT_TRUE(revive.ads->active_self());
 
   // A skipped video takes the offer away too, and buys nothing.
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   ASSERT_EQ(ads.held.size(), 2u);
   ads.held[1](false);
   EXPECT_TRUE(um->reviveTimeAdWatched);
   EXPECT_EQ(ReviveLevel(), -1);
   EXPECT_FALSE(revive.clickable());
   EXPECT_TRUE(revive.gems->active_self());
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   EXPECT_EQ(ads.count("show_rewarded"), 2) << "no second video for the same upgrade";
 }
 
 TEST_F(Upgrades, AVideoWhoseAnswerNeverComesAsksForNoSecondOneAndLeavesTheGameSafe) {
   ads.set_rewarded_available(true);
   Start();
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   frames(300);
-  um->OnSpeedUpgradeButtonClicked();
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   EXPECT_EQ(ads.count("show_rewarded"), 1);
   EXPECT_TRUE(um->adsCalled) << "stays set until the scene is loaded again";
   EXPECT_EQ(SpeedLevel(), -1);
@@ -416,11 +416,11 @@ TEST_F(Upgrades, ASpeedPurchaseSlowsTheBotsOnThatLevelUntilItIsWon) {
   PersScript* right = AddRunner("Right", false);
   left->targetSpeedMultiplier = right->targetSpeedMultiplier = um->thisWorldSpeed;
 
-  um->OnReviveTimeUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
   EXPECT_EQ(left->targetSpeedMultiplier, 1.25f) << "revive time slows nobody";
   EXPECT_EQ(store->get_int(keys::LastSlowLevel, -1), -1);
 
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_EQ(store->get_int(keys::LastSlowLevel), 45);
   for (PersScript* bot : {left, right}) {
     EXPECT_GE(bot->targetSpeedMultiplier, 1.25f * 0.9f - 1e-6f);
@@ -484,7 +484,7 @@ TEST_F(Upgrades, TheFirstPurchaseEndsTheTutorialForGood) {
   EXPECT_TRUE(secondHand->active_in_hierarchy());
   EXPECT_FALSE(holdHint->active_self()) << "the hold hint gives way to the tutorial";
 
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_EQ(store->get_int(keys::ButtonTutorialShown), 1);
   EXPECT_FALSE(tutorialBack->active_self());
   EXPECT_FALSE(tutorialHand->active_self());
@@ -502,13 +502,13 @@ TEST_F(Upgrades, TheAttentionPulsePlaysWhileAffordableAndThePurchaseReactionRest
   frames(20);
   EXPECT_GT(speed.attention->local_scale().x, 1.0f) << "the stand-in pulses";
 
-  um->OnSpeedUpgradeButtonClicked();  // 400 left: the next 400 is affordable
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);  // 400 left: the next 400 is affordable
   const eng::RoutineHandle first = um->animationRoutine;
   EXPECT_TRUE(first.running());
   EXPECT_FALSE(reaction->active_self()) << "the reaction starts on the next frame";
   frames(1);
   EXPECT_TRUE(reaction->active_self());
-  um->OnSpeedUpgradeButtonClicked();  // 0 left
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);  // 0 left
   EXPECT_FALSE(first.running()) << "a new purchase stops the previous reaction";
   EXPECT_TRUE(um->animationRoutine.running());
   EXPECT_FALSE(um->SpeedAnimationPlaying());
@@ -521,7 +521,7 @@ TEST_F(Upgrades, TheAttentionPulsePlaysWhileAffordableAndThePurchaseReactionRest
 TEST_F(Upgrades, WithoutAPlayerRunnerAPurchaseSkipsTheRunnerReaction) {
   store->set_int(keys::GemsCount, 200);
   Start();
-  um->OnSpeedUpgradeButtonClicked();
+  um->OnUpgradeButtonClicked(UpgradeKind::Speed);
   EXPECT_EQ(SpeedLevel(), 1);
   EXPECT_FALSE(um->animationRoutine.valid());
   frames(2);

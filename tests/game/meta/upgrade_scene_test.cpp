@@ -14,6 +14,7 @@
 #include "game/race/GameSetup.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "tests/game/game_world.h"
 
 namespace keys = StoredKeys;
 
@@ -22,39 +23,16 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kSpeedButton = "GameCanvas/GameScreen/Panel/SpeedUpgradeButton";
 
-struct UpgradeScene : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-
-  void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-
+struct UpgradeScene : game_test::ContentWorld {
   // Boots the game as the app does and runs until the game scene has set up.
   // `after_start_up` runs once the loading scene has written its defaults.
   void RunIntoTheGameScene(const std::function<void()>& after_start_up) {
-    GameContent content(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content.Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
     w.boot(0);
     after_start_up();
     for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
 
     ASSERT_EQ(w.active_scene(), 1);
     for (int i = 0; i < 3; ++i) Frame();
-  }
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
   }
   eng::Text* TextAt(const std::string& path) {
     eng::Object* o = w.find_object("GameCanvas");

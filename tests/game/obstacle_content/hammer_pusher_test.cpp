@@ -110,10 +110,10 @@ class FlattenAndThrow : public runner_test::RunnerWorld {
   // A runner standing at `at`, its body a capsule as the runner template has it.
   PersScript* Body(const vec3& at, bool tagged = true) {
     PersScript* pers = AddRunner("Runner " + std::to_string(bodies++), false);
-    Object* root = RootOf(pers);
-    root->add<eng::Rigidbody>()->is_kinematic = true;
-    root->get<eng::Rigidbody>()->use_gravity = false;
-    root->set_position(at);
+    Object* top = RootOf(pers);
+    top->add<eng::Rigidbody>()->is_kinematic = true;
+    top->get<eng::Rigidbody>()->use_gravity = false;
+    top->set_position(at);
     Object* body = pers->object();
     if (tagged) body->set_tag("Cucumber");
     auto* capsule = body->add<eng::CapsuleCollider>();

@@ -23,6 +23,7 @@
 #include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
+#include "tests/game/game_world.h"
 
 namespace race_test {
 
@@ -33,36 +34,15 @@ constexpr int kGameScene = 1;
 constexpr float kScreenW = 1080.0f;
 constexpr float kScreenH = 2340.0f;
 
-struct RaceScene : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
+struct RaceScene : game_test::ContentWorld {
   eng::HeadlessHaptics haptics;
-  eng::ServicesScope scope{eng::Services{&ads, &haptics, nullptr, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
+  eng::ServicesScope hapticsScope{eng::Services{nullptr, &haptics, nullptr, nullptr}};
 
   void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+    ContentWorld::SetUp();
     w.input().set_screen_size(static_cast<int>(kScreenW), static_cast<int>(kScreenH));
   }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
 
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
   void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
 
   // Frames until a game scene with a controller other than `previous` has run its set-up.

@@ -22,31 +22,24 @@
 #include "game/race/Screens.h"
 #include "game/race/UIManager.h"
 #include "game/track/TrackParentScript.h"
+#include "tests/game/game_world.h"
 
 namespace {
 
 namespace keys = StoredKeys;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct ResultsInTheGameScene : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::HeadlessAds ads;
+struct ResultsInTheGameScene : game_test::GameWorld {
   eng::Localization loc;
-  eng::ServicesScope scope{eng::Services{&ads, nullptr, &loc, nullptr}};
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
+  eng::ServicesScope locScope{eng::Services{nullptr, nullptr, &loc, nullptr}};
   GameManager* race = nullptr;
   LevelPassedScreen* win = nullptr;
 
   void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
+    GameWorld::SetUp();
     std::string error;
     ASSERT_TRUE(loc.load_directory(DefaultContentDir() + "/loc", &error)) << error;
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
+    ASSERT_NO_FATAL_FAILURE(LoadContent());
     w.boot(0);
     for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
     ASSERT_EQ(w.active_scene(), 1);
@@ -59,15 +52,6 @@ struct ResultsInTheGameScene : ::testing::Test {
     win = UIManager::LevelPassed.get();
     ASSERT_NE(race, nullptr);
     ASSERT_NE(win, nullptr);
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-  void Frame() {
-    w.frame(kFrame);
-    clock.advance(kFrame);
-    ads.update(kFrame);
   }
   void RunFor(double s) {
     for (int i = 0; i < static_cast<int>(s * 60.0 + 0.5); ++i) Frame();

@@ -17,6 +17,7 @@
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
+#include "tests/game/game_world.h"
 
 namespace roster_test {
 
@@ -25,24 +26,7 @@ constexpr int kLeft = 0;
 constexpr int kMiddle = 1;
 constexpr int kRight = 2;
 
-struct RosterFixture : ::testing::Test {
-  std::unique_ptr<eng::Store> store = eng::Store::open_in_memory();
-  eng::ManualClock clock;
-  eng::World w;
-  std::unique_ptr<GameContent> content;
-
-  void SetUp() override {
-    SetPrefs(store.get());
-    eng::set_clock(&clock);
-    content = std::make_unique<GameContent>(w);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(content->Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
-  }
-  void TearDown() override {
-    eng::set_clock(nullptr);
-    SetPrefs(nullptr);
-  }
-
+struct RosterFixture : game_test::ContentWorld {
   // A fresh copy of the content's roster, not set up yet.
   PlayersParentScript* Spawn() {
     eng::Object* tpl = content->templates().get("race/roster");

@@ -28,12 +28,9 @@ namespace {
 
 using game_test::kFrame;
 
-struct RosterInTheGame : game_test::GameWorld {};
+struct RosterInTheGame : game_test::ContentWorld {};
 
 TEST_F(RosterInTheGame, ThreeRunnersStandOnTheTrackInTheirLanes) {
-  GameContent content(w);
-  std::vector<std::string> errors;
-  ASSERT_TRUE(content.Load(DefaultContentDir(), &errors)) << (errors.empty() ? "" : errors.front());
   w.boot(0);
   for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
   ASSERT_EQ(w.active_scene(), 1);

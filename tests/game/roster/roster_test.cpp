@@ -120,7 +120,7 @@ TEST_F(Roster, ShoesSetTheHeightAboveTheSplineAndTheCrawlOffset) {
   struct Case {
     const char* what;
     bool inShoeses, onGyroboard;
-    float curveY, crowlY;
+    float curveY, crawlY;
     bool hasShoeses;
   };
   for (const Case& c : std::vector<Case>{{"shoes", true, false, 0.2f, 0.1f, true},
@@ -136,7 +136,7 @@ TEST_F(Roster, ShoesSetTheHeightAboveTheSplineAndTheCrawlOffset) {
     for (int k : {kLeft, kMiddle, kRight}) {
       PersScript* p = RunnerAt(r, k);
       EXPECT_FLOAT_EQ(p->followerOffset.y, c.curveY);
-      EXPECT_FLOAT_EQ(p->crowlYOffset, c.crowlY);
+      EXPECT_FLOAT_EQ(p->crowlYOffset, c.crawlY);
       EXPECT_EQ(p->hasShoeses, c.hasShoeses);
       EXPECT_EQ(p->onGyroboard, c.onGyroboard);
     }

@@ -25,8 +25,8 @@ TEST_F(RunnerSetUp, TheStoredTuningGivesTheRunnersSpeeds) {
   // Stored as integers scaled by 10 ("Crowl Speed" by 100); the first row is
   // a fresh install's defaults.
   const struct {
-    int maxSpeed, acceleration, deceleration, crowl;
-    float wantMax, wantAcceleration, wantDeceleration, wantCrowl, wantRunAnimation;
+    int maxSpeed, acceleration, deceleration, crawl;
+    float wantMax, wantAcceleration, wantDeceleration, wantCrawl, wantRunAnimation;
   } cases[] = {{120, 50, 100, 205, 12.0f, 5.0f, 10.0f, 2.05f, 2.5f},
                {150, 80, 40, 100, 15.0f, 8.0f, 4.0f, 1.0f, 3.125f},
                {60, 5, 1, 0, 6.0f, 0.5f, 0.1f, 0.0f, 1.25f}};
@@ -36,7 +36,7 @@ TEST_F(RunnerSetUp, TheStoredTuningGivesTheRunnersSpeeds) {
     store->set_int(keys::MaxSpeed, c.maxSpeed);
     store->set_int(keys::Acceleration, c.acceleration);
     store->set_int(keys::Deceleration, c.deceleration);
-    store->set_int(keys::CrowlSpeed, c.crowl);
+    store->set_int(keys::CrowlSpeed, c.crawl);
     PersScript* pers = AddRunner("Player" + std::to_string(c.maxSpeed), true);
     Start(pers);
     frames(1);
@@ -45,7 +45,7 @@ TEST_F(RunnerSetUp, TheStoredTuningGivesTheRunnersSpeeds) {
     EXPECT_FLOAT_EQ(pers->targetSpeed, c.wantMax) << row;
     EXPECT_FLOAT_EQ(pers->accelerationSpeed, c.wantAcceleration) << row;
     EXPECT_FLOAT_EQ(pers->decelerationSpeed, c.wantDeceleration) << row;
-    EXPECT_FLOAT_EQ(pers->crowlAnimationK, c.wantCrowl) << row;
+    EXPECT_FLOAT_EQ(pers->crowlAnimationK, c.wantCrawl) << row;
     EXPECT_FLOAT_EQ(pers->animationRunSpeed, c.wantRunAnimation) << row;
   }
 }

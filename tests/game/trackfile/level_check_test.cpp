@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -97,6 +98,10 @@ TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
        "tracks/track01.json: no zone is tagged \"Finish\", so the race would end at the scene's finishDistance"},
       {"a dangling reference in the track list", "scenes/game.json", R"("tpl:tracks/track05")", R"("tpl:tracks/track5")",
        "scenes/game.json:/objects/3/components/0/trackParents/5: unknown template 'tracks/track5' (no file "},
+      {"a text without quotes in a localization table", "loc/Japanese.json",
+       R"("Game.Level": "レベル")", R"("Game.Level": レベル)",
+       "loc/Japanese.json: line 2, column 17: expected the text of 'Game.Level' in double quotes, "
+       "got 'レ'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +131,100 @@ TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
   std::ofstream(copy / "tracks/track02.json", std::ios::binary) << text;
   const Result r = LevelCheck({copy.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Input that used to crash, hang or pass unnoticed: each gets an error naming the file, the place
+// and what is wrong, from level-check (which fails) and from the game (which stops on a bad track,
+// and logs a bad mesh or sound, with its file, into the trace as it loads them).
+TEST_F(Scratch, BadInputGetsAClearErrorNeverACrashOrAHang) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& copy)> damage;
+    std::string check;  // a line of level-check's stderr, after the copy's content folder
+    std::string game;   // what the game's stderr says, after the copy's content folder
+  };
+  auto edit = [](const char* file, std::string from, std::string to) {
+    return [=](const fs::path& copy) {
+      std::string text = ReadFile(copy / file);
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << "the shipped file changed: " << file;
+      text.replace(at, from.size(), to);
+      std::ofstream(copy / file, std::ios::binary) << text;
+    };
+  };
+  auto write = [](const char* file, std::string bytes) {
+    return [=](const fs::path& copy) { std::ofstream(copy / file, std::ios::binary) << bytes; };
+  };
+  auto remove = [](const char* file) { return [=](const fs::path& copy) { ASSERT_TRUE(fs::remove(copy / file)); };};
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string nodes = "[0, 0, 0]";
+  for (int i = 1; i <= 1000; ++i) nodes += ", [0, 0, " + std::to_string(i * 10) + "]";
+  const char* kTrack = "tracks/track01.json";
+  const std::string at = "tracks/track01.json:/segments/0/zones/1/at: ";
+  const Case cases[] = {
+      {"a track nested 100,000 deep", write(kTrack, "{\"segments\": " + deep + "}"),
+       "tracks/track01.json: nested deeper than 256 levels of arrays and objects at line 1, column 269", ""},
+      {"a template nested 100,000 deep", edit("templates/track/finish.json", "{", "{\"deep\": " + deep + ", "),
+       "templates/track/finish.json: nested deeper than 256 levels of arrays and objects at line ", ""},
+      {"a zone at nan", edit(kTrack, R"("at": 30)", R"("at": "nan")"), at + "expected a finite number, got nan", ""},
+      {"a zone at inf", edit(kTrack, R"("at": 30)", R"("at": "inf")"), at + "expected a finite number, got inf", ""},
+      {"a zone at 1e30", edit(kTrack, R"("at": 30)", R"("at": 1e30)"),
+       at + "expected a number from -1e+06 to 1e+06, got 1e+30", ""},
+      {"a node at 1e38", edit(kTrack, "[0, 0, 40]", "[0, 0, 1e38]"),
+       "tracks/track01.json:/segments/0/nodes/1: [2]: expected a number from -1e+06 to 1e+06, got 1e+38", ""},
+      {"a node's roll not a number", edit(kTrack, "[0, 0, 40]", R"({"position": [0, 0, 40], "up_twist": "nan"})"),
+       "tracks/track01.json:/segments/0/nodes/1/up_twist: expected a finite number, got nan", ""},
+      {"a thousand and one nodes", edit(kTrack, "[[0, 0, 0], [0, 0, 40]", "[" + nodes),
+       "tracks/track01.json:/segments/0/nodes: expected at most 1000 nodes in a segment, got 1005", ""},
+      {"a segment too long to race", edit(kTrack, "[0, 0, 40]", "[0, 0, 150000]"),
+       "tracks/track01.json:/segments/0/nodes: the nodes make a segment ", ""},
+      {"a missing mesh", remove("generated/meshes/runner/shoe.mesh"),
+       "generated/meshes/runner/shoe.mesh: no mesh named 'runner/shoe' (the file does not exist)",
+       "generated/meshes/runner/shoe.mesh: no mesh named 'runner/shoe' (the file does not exist)"},
+      {"a damaged mesh", write("generated/meshes/obstacles/saw_disc.mesh", "HRMS\x01"),
+       "generated/meshes/obstacles/saw_disc.mesh: the file ends inside its header",
+       "generated/meshes/obstacles/saw_disc.mesh: the file ends inside its header"},
+      {"a missing sound", remove("generated/sounds/gem.wav"),
+       "generated/sounds/gem.wav: missing: the game plays the sound 'gem'",
+       "generated/sounds/gem.wav: missing: the game plays the sound 'gem'"},
+      {"a damaged sound", write("generated/sounds/hit.wav", std::string("RIFF\x04\0\0\0WAVE", 12)),
+       "generated/sounds/hit.wav: not a sound the game can play: no format chunk",
+       "generated/sounds/hit.wav: no format chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path copy = dir / "content";
+    fs::remove_all(copy);
+    fs::copy(kContent, copy, fs::copy_options::recursive);
+    c.damage(copy);
+    const std::string root = (copy / "").string();
+
+    const Result r = LevelCheck({copy.string()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(("\n" + r.err).find("\n" + root + c.check), std::string::npos)
+        << "expected a line\n  " << root + c.check << "\ngot\n" << r.err;
+
+    // The game stops at a bad track or template with the same words; a bad mesh or sound is an
+    // error line in its log (and so in the trace), and the race comes up without it.
+    fs::remove(dir / "store");
+    const std::string trace = (dir / "trace.jsonl").string();
+    const Result game = Command("/usr/bin/env", {"HOLDRUN_CONTENT=" + copy.string(), HOLDRUN_BINARY, "--headless",
+                                                 "--store", (dir / "store").string(), "--level", "1", "--until",
+                                                 "track", "--trace", trace});
+    if (c.game.empty()) {
+      EXPECT_EQ(game.exit_code, 2);
+      EXPECT_NE(game.err.find("holdrun: " + root + c.check), std::string::npos) << game.err;
+      continue;
+    }
+    EXPECT_EQ(game.exit_code, 0) << game.err;
+    EXPECT_NE(game.err.find("error: " + root + c.game), std::string::npos) << game.err;
+    bool traced = false;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line);)
+      if (json e = json::parse(line); e["event"] == "log" && e["level"] == "error" && e["text"] == root + c.game)
+        traced = true;
+    EXPECT_TRUE(traced) << "no error line in the trace for " << root + c.game;
+  }
 }
 
 // The format's documentation shows a complete track; it must load and pass as it stands.

@@ -58,18 +58,18 @@ const char* kTiny = R"(// The smallest track with every part.
 TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   piece("straight", kStraight);
   track("tiny", kTiny);
-  eng::Object* root = library->get("tracks/tiny");
-  ASSERT_NE(root, nullptr) << errors();
-  EXPECT_TRUE(root->is_asset());
-  EXPECT_EQ(root->name(), "tiny");
-  auto* script = root->get<TrackParentScript>();
+  eng::Object* tiny = library->get("tracks/tiny");
+  ASSERT_NE(tiny, nullptr) << errors();
+  EXPECT_TRUE(tiny->is_asset());
+  EXPECT_EQ(tiny->name(), "tiny");
+  auto* script = tiny->get<TrackParentScript>();
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->thisWaterLevelY, -3.0f);
   EXPECT_EQ(script->lastPartPos, eng::vec3(5, 0, 0));
-  EXPECT_EQ(ChildNames(root), (Names{"Straight", "Turn"}));
+  EXPECT_EQ(ChildNames(tiny), (Names{"Straight", "Turn"}));
 
   // Segment 0, from the piece.
-  eng::Object* first = root->child(0);
+  eng::Object* first = tiny->child(0);
   EXPECT_EQ(ChildNames(first), (Names{"NodesParent", "ObstaclesParent"}));
   auto* spline = first->get<eng::Spline>();
   ASSERT_NE(spline, nullptr);
@@ -108,7 +108,7 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   EXPECT_FALSE(zone->find_child("Post")->get<ObstacleScript>()->enabled());
 
   // Segment 1, inline.
-  eng::Object* second = root->child(1);
+  eng::Object* second = tiny->child(1);
   EXPECT_FALSE(second->get<eng::Spline>()->normalize_vertical);
   ASSERT_EQ(second->get<eng::SplineMesh>()->channels.size(), 1u);
   EXPECT_EQ(second->get<eng::SplineMesh>()->channels[0].profile, (std::vector<eng::vec2>{{-2.0f, 0.0f}, {2.0f, 0.0f}}));
@@ -133,7 +133,7 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   // What the race makes of it.
   eng::Object* managerObject = world.create_object("CameraSetterManager");
   auto* manager = managerObject->add<CameraSetterManager>();
-  eng::Object* copy = eng::instantiate(root);
+  eng::Object* copy = eng::instantiate(tiny);
   auto* built = copy->get<TrackParentScript>();
   built->cameraSetterManager = manager;
   for (int i = 0; i < 4; ++i) world.frame(1.0f / 60.0f);
@@ -240,6 +240,77 @@ TEST_F(Content, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
   EXPECT_EQ(library->errors().back(),
             (eng::DataError{files->TrackPath("tracks/none"), "",
                             "unknown template 'tracks/none' (no file " + files->TrackPath("tracks/none") + ")"}));
+}
+
+// A number that is not finite or is huge, or a list too long, would hang or break the race: each
+// is an error at its place, whichever reader takes it (the format's own keys, the component fields
+// of zones, nodes, offset windows and the track, an obstacle entry's properties).
+TEST_F(Content, HugeOrNonFiniteNumbersAndOverlongListsAreRefusedAtTheirPlace) {
+  piece("straight", kStraight);
+  const std::string head = R"({"segments": [{"piece": "straight", "finish": 50, )";
+  auto repeat = [](int n, const std::string& item) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? ", " : "") + item;
+    return out;
+  };
+  std::string zones;
+  for (int i = 0; i < 1001; ++i) zones += std::string(i ? ", " : "") + "{\"at\": " + std::to_string(i % 90) + "}";
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a zone field", head + R"("zones": [{"at": 5, "timeToChange": "nan"}]}]})", "/segments/0/zones/0/timeToChange",
+       "expected a finite number, got nan"},
+      {"a track field", R"({"thisWaterLevelY": -1e9, "segments": [{"piece": "straight", "finish": 50}]})",
+       "/thisWaterLevelY", "expected a number from -1e+06 to 1e+06, got -1e+09"},
+      {"a list of track floats", R"({"checkPointsDistances": [10, "-inf"], "segments": [{"piece": "straight", "finish": 50}]})",
+       "/checkPointsDistances/1", "expected a finite number, got -inf"},
+      {"an offset window", head + R"("offsetInfos": [{"endPosOffset": {"x": "inf", "y": 0, "z": 0}}]}]})",
+       "/segments/0/offsetInfos/0/endPosOffset", "'x': expected a finite number, got inf"},
+      {"a node's tangent", R"({"segments": [{"nodes": [[0, 0, 0], {"position": [0, 0, 9], "out_tangent": {"x": 0, "y": 1e7, "z": 0}}], "finish": 5}]})",
+       "/segments/0/nodes/1/out_tangent", "'y': expected a number from -1e+06 to 1e+06, got 1e+07"},
+      {"a node in object form", R"({"segments": [{"nodes": [[0, 0, 0], {"position": {"x": 0, "y": "nan", "z": 9}}], "finish": 5}]})",
+       "/segments/0/nodes/1/position", "'y': expected a finite number, got nan"},
+      {"an obstacle's position",
+       head + R"("zones": [{"at": 5, "obstacle": {"instance": "obstacles/post", "position": {"x": "nan", "y": 0, "z": 0}}}]}]})",
+       "/segments/0/zones/0/obstacle/position", "'x': expected a finite number, got nan"},
+      {"a camera's field of view", head + R"("zones": [{"at": 5, "camera": {"fov": 1e9}}]}]})",
+       "/segments/0/zones/0/camera/fov", "expected a number from -1e+06 to 1e+06, got 1e+09"},
+      {"the finish", R"({"segments": [{"piece": "straight", "finish": "inf"}]})", "/segments/0/finish",
+       "expected a finite number, got inf"},
+      {"a profile point", head + R"("profile": [[0, 0], ["nan", 0]]}]})", "/segments/0/profile/1",
+       "[0]: expected a finite number, got nan"},
+      {"too many profile points", head + R"("profile": [)" + repeat(257, "[0, 0]") + "]}]}", "/segments/0/profile",
+       "expected at most 256 profile points, got 257"},
+      {"too many zones", head + R"("zones": [)" + zones + "]}]}", "/segments/0/zones",
+       "expected at most 1000 zones in a segment, got 1001"},
+      {"too many segments", R"({"segments": [)" + repeat(1001, R"({"piece": "straight"})") + "]}", "/segments",
+       "expected at most 1000 segments, got 1001"},
+      {"a track too long to race",
+       R"({"segments": [{"nodes": [[0, 0, 0], [0, 0, 60000]]}, {"nodes": [[0, 0, 0], [0, 0, 60000]], "finish": 5}]})",
+       "/segments/1", "the track is 120000 long by the end of this segment; a track is at most 100000"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "huge" + std::to_string(n++);
+    const std::string file = track(name, c.json);
+    const size_t before = library->errors().size();
+    EXPECT_EQ(library->get("tracks/" + name), nullptr) << c.what;
+    const std::vector<eng::DataError> found(library->errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                            library->errors().end());
+    ASSERT_EQ(found.size(), 1u) << c.what << "\n" << errors();
+    EXPECT_EQ(found[0], (eng::DataError{file, c.path, c.message})) << c.what << "\n" << eng::to_string(found[0]);
+  }
+
+  // A piece is held to the same: its own file is named.
+  const std::string bad = piece("wild", R"({"nodes": [[0, 0, 0], [0, 0, 50], [0, 0, 1e300]]})");
+  track("wild", R"({"segments": [{"piece": "wild", "finish": 10}]})");
+  EXPECT_EQ(library->get("tracks/wild"), nullptr);
+  EXPECT_NE(errors().find(bad + ":/nodes/2: [2]: expected a number from -1e+06 to 1e+06, got 1e+300"), std::string::npos)
+      << errors();
 }
 
 TEST_F(Content, ASharedPieceServesTwoTracks) {

@@ -220,7 +220,7 @@ TEST_F(GuideLine, IsLaidAlongTheSplineAndLitJustAheadOfTheRunner) {
 
 TEST_F(GuideLine, WithoutRewriteAnExistingLineIsKept) {
   guide->rewriteLine = false;
-  line->positions = {{1.0f, 2.0f, 3.0f}};
+  line->positions.assign(1, eng::vec3(1.0f, 2.0f, 3.0f));
   guide->object()->set_active(true);
   Frames(2);
   ASSERT_EQ(line->position_count(), 1u);
@@ -302,6 +302,20 @@ TEST_F(PathLines, AreLaidFromTheTrackEndBackToItsStart) {
       ExpectNear(lines[k]->positions[j], {x, 0.0f, distances[j]}, "line " + std::to_string(k));
   }
   EXPECT_FALSE(follower->enabled());
+}
+
+// Far out the step is counted, not summed (a float sum stops moving at 1e8), and a track too long
+// for the points a line may hold is laid with a wider step: the build always ends, in one pass.
+TEST_F(PathLines, ATrackOfAnyLengthIsLaidInBoundedSteps) {
+  track->splineComputers = {StraightSpline("Far", {0.0f, 0.0f, 0.0f}, 1e9f)};
+  paths->resolution = 1.0f;
+  paths->BuildLine(track);
+  const size_t count = paths->pointsDistances.size();
+  EXPECT_EQ(count, PathRendererScript::kMaxLinePoints);
+  EXPECT_EQ(paths->pointsDistances.back(), 0.0f);
+  EXPECT_NEAR(paths->pointsDistances.front(), 1e9f * (1.0f - 1.0f / static_cast<float>(count)), 1e3f);
+  for (size_t j = 1; j < count; ++j) ASSERT_GT(paths->pointsDistances[j - 1], paths->pointsDistances[j]) << j;
+  EXPECT_EQ(lines[0]->position_count(), count);
 }
 
 TEST_F(PathLines, UpdateCutsTheLineAtTheRunner) {
