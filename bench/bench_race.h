@@ -58,7 +58,8 @@ struct BenchRace {
   // Runs the loading scene until the game scene is built, and no further: the next frame is the
   // game scene's first. `last_loading_frame_us`, when given, gets the time of the frame that built
   // it (the loading screen's last).
-  bool reach_game_scene(int level, const std::string& bots, double* last_loading_frame_us = nullptr) {
+  bool reach_game_scene(int level, const std::string& bots,
+                        double* last_loading_frame_us = nullptr) {
     SetPrefs(store.get());
     eng::set_clock(&clock);
     std::vector<std::string> errors;
@@ -72,7 +73,8 @@ struct BenchRace {
       frame();
       if (last_loading_frame_us)
         *last_loading_frame_us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count();
     }
     return w.active_scene() == 1;
   }

@@ -26,7 +26,8 @@ Timings Measure(int level) {
   if (!race.reach_game_scene(level, "Perfect,Perfect", &t.last_loading_us)) return t;
   const auto t0 = std::chrono::steady_clock::now();
   race.frame();
-  t.first_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  t.first_us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
   return t;
 }
 
@@ -46,7 +47,8 @@ bool MeasureInChild(int level, Timings& out) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return n == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.first_us >= 0;
+  return n == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         out.first_us >= 0;
 }
 
 void BM_FirstGameSceneFrame(benchmark::State& state) {
@@ -68,6 +70,11 @@ void BM_FirstGameSceneFrame(benchmark::State& state) {
   state.counters["last_loading_frame_ms"] = n > 0 ? loading_us / n * 1e-3 : 0.0;
 }
 // Level 1 is a fresh player's first race; level 9 lays the track with the most obstacles.
-BENCHMARK(BM_FirstGameSceneFrame)->Arg(1)->Arg(9)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstGameSceneFrame)
+    ->Arg(1)
+    ->Arg(9)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

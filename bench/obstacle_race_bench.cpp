@@ -65,15 +65,19 @@ void BM_RaceFrameWithObstacles(benchmark::State& state) {
   }
   state.counters["runners"] = static_cast<double>(race.runners.size());
   // Shows that the runners really race (units per runner per frame).
-  state.counters["distance_per_frame"] =
-      frames >= kStretch ? travelled / static_cast<float>(race.runners.size()) / static_cast<float>(frames / kStretch * kStretch) : 0.0f;
+  state.counters["distance_per_frame"] = frames >= kStretch
+                                             ? travelled / static_cast<float>(race.runners.size()) /
+                                                   static_cast<float>(frames / kStretch * kStretch)
+                                             : 0.0f;
   // Halves thrown per stretch of the race.
-  state.counters["thrown_per_stretch"] = frames >= kStretch ? static_cast<double>(thrown) / (frames / kStretch) : 0.0;
+  state.counters["thrown_per_stretch"] =
+      frames >= kStretch ? static_cast<double>(thrown) / (frames / kStretch) : 0.0;
   int handlers = 0;
   for (ObstacleStateHandler* h : race.w.find_objects_of_type<ObstacleStateHandler>())
     if (!h->NotConfigured) ++handlers;
   state.counters["obstacles"] = handlers;
-  state.counters["colliders"] = static_cast<double>(race.w.find_objects_of_type<eng::Collider>().size());
+  state.counters["colliders"] =
+      static_cast<double>(race.w.find_objects_of_type<eng::Collider>().size());
 }
 BENCHMARK(BM_RaceFrameWithObstacles)->Unit(benchmark::kMicrosecond);
 

@@ -43,7 +43,8 @@ bool Component::is_live() const {
 
 RoutineHandle Component::start_routine(Routine routine) {
   if (!object_ || !object_->active_in_hierarchy() || destroyed_) {
-    log_warning(std::string("routine not started: ") + (object_ ? object_->name() : "?") + " is inactive");
+    log_warning(std::string("routine not started: ") + (object_ ? object_->name() : "?") +
+                " is inactive");
     return {};
   }
   return object_->world().scheduler().start(this, std::move(routine));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -20,16 +21,25 @@ class Collider;
 struct Collision;
 struct NamedEvent;
 
-// Declares the run-time type name and the factory used by instantiate.
+// Declares the run-time type name, the factory used by instantiate, and which
+// per-frame hooks the type has (the frame's passes visit only those that do).
 // Put it first in every concrete component class.
-#define ENG_COMPONENT(Type)                                                        \
- public:                                                                           \
-  static const char* static_type_name() { return #Type; }                          \
-  const char* type_name() const override { return #Type; }                         \
-  std::unique_ptr<::eng::Component> make_empty() const override {                  \
-    return std::make_unique<Type>();                                               \
-  }                                                                                \
-                                                                                   \
+#define ENG_COMPONENT(Type)                                                                \
+ public:                                                                                   \
+  static const char* static_type_name() { return #Type; }                                  \
+  const char* type_name() const override { return #Type; }                                 \
+  std::unique_ptr<::eng::Component> make_empty() const override {                          \
+    return std::make_unique<Type>();                                                       \
+  }                                                                                        \
+  unsigned frame_hooks() const override {                                                  \
+    /* A subclass without the macro of its own may have hooks this type lacks. */          \
+    if (typeid(*this) != typeid(Type)) return ::eng::Component::frame_hooks();             \
+    using Hook_ = void (::eng::Component::*)();                                            \
+    return (std::is_same_v<decltype(&Type::on_update), Hook_> ? 0u : kUpdateHook) |        \
+           (std::is_same_v<decltype(&Type::on_physics_step), Hook_> ? 0u : kPhysicsHook) | \
+           (std::is_same_v<decltype(&Type::on_late_step), Hook_> ? 0u : kLateHook);        \
+  }                                                                                        \
+                                                                                           \
  private:
 
 // Lookups of components by type without a dynamic_cast each time: every concrete component type
@@ -48,6 +58,9 @@ uint32_t type_slot() {
 
 class ComponentKind {
  public:
+  // Component::frame_hooks of this kind.
+  unsigned frame_hooks = 0;
+
   // Whether c (of this kind) is a T.
   template <class T>
   bool is_a(const Component* c) {
@@ -81,6 +94,10 @@ class Component {
   // Lists the authored fields once; loading, copying and inspection use it.
   // Fields not listed are run-time bookkeeping and are not copied.
   virtual void fields(FieldVisitor&) {}
+  // The per-frame hooks this type has its own of (the frame's passes skip the others); all of
+  // them unless ENG_COMPONENT says otherwise.
+  enum : unsigned { kUpdateHook = 1, kPhysicsHook = 2, kLateHook = 4 };
+  virtual unsigned frame_hooks() const { return kUpdateHook | kPhysicsHook | kLateHook; }
   // Loads the shared data this component reads once it is in a scene (meshes, materials, clips)
   // into their libraries, so that a copy entering the scene reads no file. Runs on templates
   // while a loading screen shows (eng::preload); it changes nothing that this component's hooks,
@@ -156,7 +173,7 @@ class Component {
   bool destroyed_ = false;
   bool destroy_pending_ = false;
   bool in_scene_list_ = false;  // listed among the world's scene components
-  int routine_count_ = 0;  // routines this component owns, to skip scans
+  int routine_count_ = 0;       // routines this component owns, to skip scans
 };
 
 // c as a T, or null when it is not one: dynamic_cast's answer, looked up by c's kind.

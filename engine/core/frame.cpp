@@ -11,17 +11,19 @@ namespace {
 // tiny step length) cannot spiral into a frame that never ends.
 constexpr int kMaxPhysicsSteps = 16;
 // Started, enabled, and its object active in a scene: what gets the per-frame hooks.
-bool runs(const Component* c, const Object* o) { return c->started() && c->enabled() && !c->destroyed() && o->active_in_hierarchy(); }
+bool runs(const Component* c, const Object* o) {
+  return c->started() && c->enabled() && !c->destroyed() && o->active_in_hierarchy();
+}
 
 }  // namespace
 
 template <class Fn>
-void World::for_each_scene_component(Fn&& fn) {
+void World::for_each_listed(const std::vector<Component*>& list, Fn&& fn) {
   const uint64_t end = next_component_id_;
   uint64_t version = scene_list_version_;
   size_t i = 0;
-  while (i < scene_components_.size()) {
-    Component* c = scene_components_[i];
+  while (i < list.size()) {
+    Component* c = list[i];
     const uint64_t id = c->id_;
     if (id >= end) break;
     fn(c);
@@ -31,9 +33,10 @@ void World::for_each_scene_component(Fn&& fn) {
     }
     // The list changed under the hook (something entered the scene): go on after this one.
     version = scene_list_version_;
-    i = static_cast<size_t>(std::upper_bound(scene_components_.begin(), scene_components_.end(), id,
-                                             [](uint64_t x, const Component* y) { return x < y->id_; }) -
-                            scene_components_.begin());
+    i = static_cast<size_t>(
+        std::upper_bound(list.begin(), list.end(), id,
+                         [](uint64_t x, const Component* y) { return x < y->id_; }) -
+        list.begin());
   }
 }
 
@@ -42,7 +45,8 @@ void World::run_pending_starts() {
   // Only what was waiting when the pass began; creation order decides.
   std::vector<Component*> batch;
   batch.swap(pending_start_);
-  std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) { return a->id_ < b->id_; });
+  std::sort(batch.begin(), batch.end(),
+            [](const Component* a, const Component* b) { return a->id_ < b->id_; });
   batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
   for (Component* c : batch) {
     if (c->started_ || c->destroyed_) continue;
@@ -77,7 +81,7 @@ void World::frame(float unscaled_dt) {
     int steps = 0;
     while (time_.physics_accumulator_ + 1e-7 >= step && steps < kMaxPhysicsSteps) {
       time_.in_physics_step_ = true;
-      for_each_scene_component([](Component* c) {
+      for_each_listed(physics_list_, [](Component* c) {
         if (runs(c, c->object_)) c->on_physics_step();
       });
       // The world steps after the hooks and delivers this step's contacts.
@@ -94,7 +98,7 @@ void World::frame(float unscaled_dt) {
   //    on get their start next frame.
   for (auto& h : hooks_.before_updates) h();
   run_pending_starts();
-  for_each_scene_component([](Component* c) {
+  for_each_listed(update_list_, [](Component* c) {
     if (runs(c, c->object_)) c->on_update();
   });
 
@@ -107,7 +111,7 @@ void World::frame(float unscaled_dt) {
   for (auto& h : hooks_.animate) h();
 
   // 5. Late steps: bone work and cameras after animation.
-  for_each_scene_component([](Component* c) {
+  for_each_listed(late_list_, [](Component* c) {
     if (runs(c, c->object_)) c->on_late_step();
   });
 
@@ -128,7 +132,7 @@ void World::quit() {
   if (quit_done_) return;
   quit_done_ = true;
   quit_requested_ = true;
-  for_each_scene_component([](Component* c) {
+  for_each_listed(scene_components_, [](Component* c) {
     if (c->created_ && !c->destroyed_ && c->object_->active_in_hierarchy()) c->on_quit();
   });
 }

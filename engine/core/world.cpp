@@ -40,7 +40,8 @@ Object* World::new_object(std::string name, Object* parent, Residence r) {
     parent->children_.push_back(o);
     o->residence_ = parent->residence_;
   }
-  if (o->residence_ != Residence::Asset) o->refresh_active(parent ? parent->active_in_hierarchy_ : true);
+  if (o->residence_ != Residence::Asset)
+    o->refresh_active(parent ? parent->active_in_hierarchy_ : true);
   return o;
 }
 
@@ -91,7 +92,10 @@ void World::register_component(Component* c) {
   c->id_ = next_component_id_++;
   ++component_total_;
   std::unique_ptr<ComponentKind>& kind = kinds_[std::type_index(typeid(*c))];
-  if (!kind) kind = std::make_unique<ComponentKind>();
+  if (!kind) {
+    kind = std::make_unique<ComponentKind>();
+    kind->frame_hooks = c->frame_hooks();
+  }
   c->kind_ = kind.get();
   if (!c->object_->is_asset()) list_in_scene(c);
 }
@@ -110,7 +114,8 @@ bool insert_by_id(std::vector<Component*>& list, Component* c) {
     list.push_back(c);
     return false;
   }
-  auto at = std::upper_bound(list.begin(), list.end(), c->id(), [](uint64_t id, const Component* x) { return id < x->id(); });
+  auto at = std::upper_bound(list.begin(), list.end(), c->id(),
+                             [](uint64_t id, const Component* x) { return id < x->id(); });
   list.insert(at, c);
   return true;
 }
@@ -119,11 +124,16 @@ bool insert_by_id(std::vector<Component*>& list, Component* c) {
 
 void World::insert_in_scene_lists(Component* c) {
   if (insert_by_id(scene_components_, c)) ++scene_list_version_;
+  const unsigned hooks = c->kind_->frame_hooks;
+  if ((hooks & Component::kUpdateHook) && insert_by_id(update_list_, c)) ++scene_list_version_;
+  if ((hooks & Component::kPhysicsHook) && insert_by_id(physics_list_, c)) ++scene_list_version_;
+  if ((hooks & Component::kLateHook) && insert_by_id(late_list_, c)) ++scene_list_version_;
   for (TypedList* t : typed_lists_)
     if (c->kind_->is_a(t->slot, c, t->test)) insert_by_id(t->list, c);
 }
 
-const std::vector<Component*>& World::typed_list(uint32_t slot, bool (*test)(const Component*)) const {
+const std::vector<Component*>& World::typed_list(uint32_t slot,
+                                                 bool (*test)(const Component*)) const {
   if (slot >= typed_by_slot_.size()) typed_by_slot_.resize(slot + 1);
   std::unique_ptr<TypedList>& t = typed_by_slot_[slot];
   if (!t) {
@@ -293,12 +303,16 @@ void World::compact() {
     c->in_scene_list_ = false;
     return true;
   };
-  const size_t listed = scene_components_.size();
+  // A pass in progress (a destroy_now from a hook) finds its place again.
+  ++scene_list_version_;
   scene_components_.erase(std::remove_if(scene_components_.begin(), scene_components_.end(), gone),
                           scene_components_.end());
-  if (scene_components_.size() != listed) ++scene_list_version_;
   const auto unlisted = [](const Component* c) { return !c->in_scene_list_; };
-  for (TypedList* t : typed_lists_) t->list.erase(std::remove_if(t->list.begin(), t->list.end(), unlisted), t->list.end());
+  const auto prune = [&](std::vector<Component*>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), unlisted), list.end());
+  };
+  for (std::vector<Component*>* list : {&update_list_, &physics_list_, &late_list_}) prune(*list);
+  for (TypedList* t : typed_lists_) prune(t->list);
   pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(),
                                       [](Component* c) { return c->destroyed_; }),
                        pending_start_.end());
@@ -309,11 +323,13 @@ void World::compact() {
     }
     auto& cs = o->components_;
     const size_t before = cs.size();
-    cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+    cs.erase(std::remove_if(cs.begin(), cs.end(),
+                            [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
              cs.end());
     component_total_ -= before - cs.size();
   }
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<Object>& o) { return o->destroyed_; }),
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [](const std::unique_ptr<Object>& o) { return o->destroyed_; }),
                  objects_.end());
 }
 
@@ -369,10 +385,12 @@ void World::replace_scene(int index) {
   auto it = scenes_.find(index);
   if (it == scenes_.end()) return;
   // Everything but the survivors goes, their routines first.
-  scheduler_.stop_if([](Component* owner) { return owner && owner->object_->residence_ == Residence::Scene; });
+  scheduler_.stop_if(
+      [](Component* owner) { return owner && owner->object_->residence_ == Residence::Scene; });
   std::vector<Object*> doomed;
   for (auto& o : objects_)
-    if (!o->parent_ && !o->destroyed_ && o->residence_ == Residence::Scene) doomed.push_back(o.get());
+    if (!o->parent_ && !o->destroyed_ && o->residence_ == Residence::Scene)
+      doomed.push_back(o.get());
   for (Object* o : doomed) destroy_subtree(o);
   destroy_queue_.clear();
   compact();

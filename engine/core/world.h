@@ -50,7 +50,7 @@ struct FrameHooks {
   std::vector<std::function<void(float)>> physics_world;  // step the world, deliver contacts
   std::vector<std::function<void()>> animate;             // animators, clip players, IK
   std::vector<std::function<void()>> render;
-  std::vector<std::function<void(int)>> scene_loaded;     // after a scene is built
+  std::vector<std::function<void(int)>> scene_loaded;  // after a scene is built
 };
 
 class World {
@@ -155,7 +155,8 @@ class World {
   template <class T>
   const std::vector<Component*>& typed() const {
     using U = std::remove_cv_t<T>;
-    return typed_list(detail::type_slot<U>(), [](const Component* c) { return dynamic_cast<const U*>(c) != nullptr; });
+    return typed_list(detail::type_slot<U>(),
+                      [](const Component* c) { return dynamic_cast<const U*>(c) != nullptr; });
   }
   const std::vector<Component*>& typed_list(uint32_t slot, bool (*test)(const Component*)) const;
   template <class T>
@@ -165,10 +166,10 @@ class World {
     else
       return dynamic_cast<T*>(c);
   }
-  // Scene components in creation order, for the frame's passes: `fn` runs for each that was made
-  // before the pass began and is in the scene when the pass reaches it.
+  // One of the scene lists in creation order, for the frame's passes: `fn` runs for each that was
+  // made before the pass began and is on the list when the pass reaches it.
   template <class Fn>
-  void for_each_scene_component(Fn&& fn);
+  void for_each_listed(const std::vector<Component*>& list, Fn&& fn);
   void list_in_scene(Component* c);
   void insert_in_scene_lists(Component* c);
   Object* new_object(std::string name, Object* parent, Residence r);
@@ -189,7 +190,11 @@ class World {
   // an asset since go at the next compact. Components of templates are never here, so the
   // frame's passes and the finds never walk them.
   std::vector<Component*> scene_components_;
-  // Bumped whenever scene_components_ changes other than at its end, so a pass finds its place.
+  // The same, only those whose type has the hook: what the frame's passes walk.
+  std::vector<Component*> update_list_;
+  std::vector<Component*> physics_list_;
+  std::vector<Component*> late_list_;
+  // Bumped whenever a scene list changes other than at its end, so a pass finds its place.
   uint64_t scene_list_version_ = 0;
   mutable std::vector<std::unique_ptr<TypedList>> typed_by_slot_;
   mutable std::vector<TypedList*> typed_lists_;  // the ones made, to keep up to date

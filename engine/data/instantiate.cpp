@@ -24,8 +24,8 @@ struct RefSlot {
   Component* component;
 };
 
-using Slot = std::variant<bool, int, float, double, std::string, vec2, vec3, vec4, quat, Color, Curve, Gradient,
-                          RefSlot, size_t>;
+using Slot = std::variant<bool, int, float, double, std::string, vec2, vec3, vec4, quat, Color,
+                          Curve, Gradient, RefSlot, size_t>;
 
 struct Entry {
   const char* name;
@@ -50,7 +50,9 @@ class TapeRecorder final : public FieldVisitor {
   void visit(const char* name, Color& v) override { tape_.push_back({name, v}); }
   void visit(const char* name, Curve& v) override { tape_.push_back({name, v}); }
   void visit(const char* name, Gradient& v) override { tape_.push_back({name, v}); }
-  void visit_enum(const char* name, int& v, const EnumNameList&) override { tape_.push_back({name, v}); }
+  void visit_enum(const char* name, int& v, const EnumNameList&) override {
+    tape_.push_back({name, v});
+  }
   void visit_ref(const char* name, RefAccess& r) override {
     tape_.push_back({name, RefSlot{r.object(), r.component()}});
   }

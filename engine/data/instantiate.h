@@ -17,7 +17,8 @@ namespace eng {
 // works the same way. Returns null for a null source.
 Object* instantiate(Object* source, Object* parent = nullptr);
 // The same, with the copy's root at a world position and rotation.
-Object* instantiate(Object* source, const vec3& position, const quat& rotation, Object* parent = nullptr);
+Object* instantiate(Object* source, const vec3& position, const quat& rotation,
+                    Object* parent = nullptr);
 
 // A copy that stays outside the scene, so the caller can change it before any of its hooks run:
 // named like the source (no suffix), with the source's local pose, under `parent` (which must be an

@@ -92,6 +92,9 @@ void SplineMesh::rebuild() {
     if (ups[i] == vec3(0.0f)) ups[i] = up;
   }
 
+  // The samples are in world space and the mesh in this object's: one inverse for every vertex.
+  const mat4 to_local = self->world_to_local();
+  const quat to_local_turn = glm::inverse(self->rotation());
   std::vector<vec2> normals2;
   std::vector<float> along;
   for (const SplineMeshChannel& ch : channels) {
@@ -109,8 +112,8 @@ void SplineMesh::rebuild() {
       for (size_t j = 0; j < k; ++j) {
         const vec2& p = ch.profile[j];
         const vec2& n = normals2[j];
-        m.vertices.push_back(self->inverse_transform_point(smp.position + rights[i] * p.x + ups[i] * p.y));
-        m.normals.push_back(self->inverse_transform_direction(rights[i] * n.x + ups[i] * n.y));
+        m.vertices.push_back(multiply_point(to_local, smp.position + rights[i] * p.x + ups[i] * p.y));
+        m.normals.push_back(to_local_turn * (rights[i] * n.x + ups[i] * n.y));
         m.uv.push_back(rotate_uv(vec2(along[j] / width, v), ch.uv_rotation));
       }
     }

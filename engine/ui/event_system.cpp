@@ -88,7 +88,8 @@ Control* first_control(Object* o, bool enabled_only) {
 Control* drag_control_for(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     for (const auto& c : o->components())
-      if (auto* ctl = component_cast<Control>(c.get()); ctl && UiDispatch::live(ctl) && UiDispatch::takes_drag(ctl))
+      if (auto* ctl = component_cast<Control>(c.get());
+          ctl && UiDispatch::live(ctl) && UiDispatch::takes_drag(ctl))
         return ctl;
   return nullptr;
 }
@@ -98,7 +99,8 @@ Object* find_in_roots(World& world, std::string_view path, bool want_active) {
   if (path.empty()) return nullptr;
   const size_t slash = path.find('/');
   const std::string_view root_name = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (Object* root : world.roots()) {
     if (root->name() != root_name) continue;
     Object* o = rest.empty() ? root : root->find_child(rest);
@@ -242,7 +244,8 @@ Object* ui_hit_test(World& world, vec2 pixels) {
   for (Canvas* c : world.find_objects_of_type<Canvas>())
     if (c->is_live() && !c->world_space()) canvases.push_back({c, hierarchy_order(c->object())});
   std::sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
-    if (a.canvas->sort_order != b.canvas->sort_order) return a.canvas->sort_order > b.canvas->sort_order;
+    if (a.canvas->sort_order != b.canvas->sort_order)
+      return a.canvas->sort_order > b.canvas->sort_order;
     return a.order > b.order;
   });
   for (const Entry& e : canvases)
@@ -257,7 +260,8 @@ Control* control_for(Object* hit) {
 }
 
 bool pointer_over_ui(World& world) {
-  return active_event_system(world) && ui_hit_test(world, world.input().pointer_position()) != nullptr;
+  return active_event_system(world) &&
+         ui_hit_test(world, world.input().pointer_position()) != nullptr;
 }
 
 bool rect_contains_screen_point(const RectTransform* rect, vec2 pixels) {
@@ -271,7 +275,8 @@ Object* find_object_by_path(World& world, std::string_view path, bool include_in
 
 bool ui_click(World& world, std::string_view path, std::string* why) {
   const std::string name(path);
-  if (!active_event_system(world)) return refuse(why, "UI input is blocked (no active event system): cannot click " + name);
+  if (!active_event_system(world))
+    return refuse(why, "UI input is blocked (no active event system): cannot click " + name);
   Object* o = find_object_by_path(world, path, true);
   if (!o) return refuse(why, "no object at " + name);
   if (!o->active_in_hierarchy()) return refuse(why, name + " is hidden");
@@ -282,10 +287,12 @@ bool ui_click(World& world, std::string_view path, std::string* why) {
   if (!c || !(component_cast<Button>(c) || component_cast<TapArea>(c) || component_cast<Toggle>(c)))
     return refuse(why, name + " has no button, tap area or toggle");
   if (!c->is_live()) return refuse(why, name + ": its " + c->type_name() + " is disabled");
-  if (!c->interactable()) return refuse(why, name + ": its " + c->type_name() + " is not interactable");
+  if (!c->interactable())
+    return refuse(why, name + ": its " + c->type_name() + " is not interactable");
 
   PointerEvent e;
-  if (RectTransform* rt = c->rect_transform()) e.position = e.press_position = rt->screen_rect().center();
+  if (RectTransform* rt = c->rect_transform())
+    e.position = e.press_position = rt->screen_rect().center();
   // Each step may change the scene (a down entry that hides the panel); the
   // next one goes only to a control that can still take it.
   const Ref<Control> ref(c);

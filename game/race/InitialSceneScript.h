@@ -2,8 +2,8 @@
 // scene in the background and lets it appear after the loading bar has
 // shown for at least `loadingDuration` seconds. While the bar fills it also
 // readies what the game scene's first frame would otherwise load there (the
-// heap a cut needs, the physics world, and the meshes, materials and clips of
-// every template), a little each frame and all of it before the game scene
+// heap a cut needs, the physics world, the materials, and the meshes and clips
+// of every template), a little each frame and all of it before the game scene
 // may appear.
 #pragma once
 
@@ -35,6 +35,8 @@ class InitialSceneScript : public eng::Component {
   bool PrepareSome();
   // Readies whatever is left.
   void PrepareAll();
+  // Loads every material file of the content into the material library.
+  static void PreloadMaterials();
 
  protected:
   void on_create() override;
@@ -42,7 +44,8 @@ class InitialSceneScript : public eng::Component {
   void on_update() override;
 
  private:
-  // The heap and the physics world first, then the templates, a share of them per frame.
+  // The heap, the physics world and the materials first, then the templates, a share of them per
+  // frame.
   int preparedSteps_ = 0;
   std::vector<eng::Ref<eng::Object>> templatesToPrepare_;
   size_t templatesPrepared_ = 0;

@@ -2,6 +2,9 @@
 // error naming the file and the JSON path (and gives nothing). Also the component types in
 // templates, so a data-built obstacle plays its clip.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "anim_fixture.h"
 #include "engine/anim/anim_json.h"
@@ -145,6 +148,31 @@ TEST(ClipFiles, AControllerFileDrivesASkeleton) {
   EXPECT_TRUE(a->is_in_state("Waving"));
   run_frames(w, 10);
   EXPECT_TRUE(a->is_in_or_entering("Idle"));
+}
+
+TEST(ClipFiles, PreloadingATemplateReadsItsControllerAndClipsAhead) {
+  // A copy of the content that can go away, to show what was read before it did.
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("holdrun_anim_preload_" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::copy(kContent, root, std::filesystem::copy_options::recursive);
+  AnimationLibrary lib(root.string());
+  World w;
+  Object* tpl = w.create_asset("Runner");
+  auto* animator = tpl->add<Animator>();
+  animator->controller = "small";
+  animator->library = &lib;
+  Object* prop = w.create_asset("Prop", tpl);
+  prop->set_active(false);
+  auto* player = prop->add<ClipPlayer>();
+  player->clip = "props/spinner";
+  player->library = &lib;
+  preload(tpl);
+  std::filesystem::remove_all(root);
+  EXPECT_NE(lib.controller("small"), nullptr);
+  EXPECT_NE(lib.clip("runner/run"), nullptr) << "the controller's clips come with it";
+  EXPECT_NE(lib.clip("props/spinner"), nullptr);
+  EXPECT_TRUE(lib.errors().empty()) << to_string(lib.errors().front());
 }
 
 TEST(ClipFiles, TemplatesCarryClipPlayersThatPlayOnSpawn) {

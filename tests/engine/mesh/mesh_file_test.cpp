@@ -14,6 +14,7 @@
 #include "engine/data/instantiate.h"
 #include "engine/mesh/mesh_file.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/skinned_mesh_renderer.h"
 
 namespace eng::test {
 namespace {
@@ -222,6 +223,27 @@ TEST_F(MeshFiles, FiltersTakeTheirMeshByNameAtCreationAndCopiesKeepTheName) {
   df->mesh_name = "quad";
   d->set_active(true);
   EXPECT_EQ(df->mesh, own) << "a mesh set in code is kept";
+}
+
+TEST_F(MeshFiles, PreloadingATemplateLoadsItsMeshesAndLeavesTheTemplateAsItWas) {
+  ASSERT_TRUE(write_mesh_file(full_mesh(), meshes().path_of("quad")));
+  ASSERT_TRUE(write_mesh_file(full_mesh(), meshes().path_of("body")));
+  World w;
+  Object* tpl = w.create_asset("Prop");
+  auto* f = tpl->add<MeshFilter>();
+  f->mesh_name = "quad";
+  Object* hidden = w.create_asset("Hidden", tpl);
+  hidden->set_active(false);
+  auto* skin = hidden->add<SkinnedMeshRenderer>();
+  skin->mesh_name = "body";
+  preload(tpl);
+  EXPECT_EQ(f->mesh, nullptr) << "the template itself is not touched";
+  EXPECT_EQ(skin->shared_mesh, nullptr);
+  // Both were read then: with the files gone, the library still has them, and a copy finds them.
+  fs::remove_all(root);
+  EXPECT_NE(meshes().get("quad"), nullptr);
+  EXPECT_NE(meshes().get("body"), nullptr);
+  EXPECT_NE(instantiate(tpl)->get<MeshFilter>()->mesh, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/slider.h"
 #include "game/race/FakeFailScreenManager.h"
 #include "game/race/FrameRateLimiter.h"
@@ -58,6 +61,40 @@ TEST_F(Startup, TheLoadingSceneMigratesThenShowsTheGameSceneAfterTwoSecondsAndAF
   // more frame to reach 2 after 120 additions of 1/60.
   EXPECT_GE(game_scene_frame, 121);
   EXPECT_LE(game_scene_frame, 122);
+}
+
+// Counts how often its template is readied for the game scene.
+struct Readied : eng::Component {
+  ENG_COMPONENT(Readied)
+ public:
+  int preloads = 0;
+  void preload() override { ++preloads; }
+};
+
+TEST_F(Startup, TheLoadingSceneReadiesEveryTemplateAndThePhysicsWorldBeforeTheGameSceneAppears) {
+  std::vector<Readied*> templates;
+  for (const char* name : {"roster", "track", "obstacle"}) {
+    eng::Object* tpl = w.create_asset(name);
+    tpl->set_active(false);
+    templates.push_back(w.create_asset("part", tpl)->add<Readied>());
+  }
+  const auto readied = [&] {
+    return std::count_if(templates.begin(), templates.end(), [](const Readied* r) { return r->preloads > 0; });
+  };
+  long readiedWhenShown = -1;
+  bool physicsWhenShown = false;
+  w.register_scene(0, "loading", BuildLoadingScene);
+  w.register_scene(1, "game", [&](eng::World& world) {
+    readiedWhenShown = readied();
+    physicsWhenShown = eng::PhysicsWorld::find(world) != nullptr;
+  });
+  w.boot(0);
+  for (int i = 0; i < 10 && readied() == 0; ++i) frames(1);
+  EXPECT_EQ(readied(), 1) << "a share per frame, not all in one";
+  frames(200);
+  EXPECT_EQ(readiedWhenShown, 3);
+  EXPECT_TRUE(physicsWhenShown);
+  for (const Readied* r : templates) EXPECT_EQ(r->preloads, 1);
 }
 
 TEST_F(Startup, AFastLoadStillWaitsForTheLoadingDuration) {
