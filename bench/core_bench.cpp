@@ -37,7 +37,8 @@ void BM_FrameWithComponents(benchmark::State& state) {
   for (auto _ : state) w.frame(1.0f / 60.0f);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(state.iterations() * n),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -51,7 +52,8 @@ void BM_ResumeRoutines(benchmark::State& state) {
   for (auto _ : state) w.frame(1.0f / 60.0f);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["ns_per_resume"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(state.iterations() * n),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumeRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -67,7 +69,8 @@ void BM_StartAndFinishRoutines(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["ns_per_routine"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(state.iterations() * n),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StartAndFinishRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,10 @@
 // The mesh slicer against the memory it has to move: each mesh (the runner's body and the closed
 // meshes under ../shared/data/meshes) cut by a plane through its centroid, next to the "memory
 // bound" (the same input read once and two halves of the same total size written once: arrays sized
-// without a fill, every stream and index list written in one gather pass over the index list) and, when the library is installed, CGAL's
-// Polygon_mesh_processing::split on the same mesh and plane. One core; every figure is the median
-// of many runs, on a warm heap (see main). A table of the medians and ratios is printed after the
-// benchmarks.
+// without a fill, every stream and index list written in one gather pass over the index list) and,
+// when the library is installed, CGAL's Polygon_mesh_processing::split on the same mesh and plane.
+// One core; every figure is the median of many runs, on a warm heap (see main). A table of the
+// medians and ratios is printed after the benchmarks.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -50,7 +50,8 @@ const std::vector<Victim>& Victims() {
       const eng::vec3 centroid(sum / static_cast<double>(v.mesh.Vertices.size()));
       const eng::vec3 normal(0.0f, 1.0f, 0.0f);
       v.plane = CutterPlane(centroid, normal, centroid, normal);
-      for (int s = 0; s < v.mesh.SubMeshCount(); ++s) v.triangles += v.mesh.GetIndices(s).size() / 3;
+      for (int s = 0; s < v.mesh.SubMeshCount(); ++s)
+        v.triangles += v.mesh.GetIndices(s).size() / 3;
       out.push_back(std::move(v));
     };
     auto body = std::make_shared<eng::Mesh>("runner/body");
@@ -77,7 +78,8 @@ void TimeEach(benchmark::State& state, const std::string& kind, const std::strin
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 2), us.end());
   const double median = us.empty() ? 0.0 : us[us.size() / 2];
@@ -85,12 +87,13 @@ void TimeEach(benchmark::State& state, const std::string& kind, const std::strin
   Medians()[kind][mesh] = median;
 }
 
-// --- The memory bound -------------------------------------------------------------------------------
+// --- The memory bound
+// -------------------------------------------------------------------------------
 
 // Two halves of the victim's size: the first half of its triangles to one, the rest to the other.
-// Each half's arrays are sized without a fill (as the slicer's are) and written in one pass over the
-// index list: every input read once, every stream, the triangle list and the sub-mesh list written
-// once. What any slicer producing these arrays must move.
+// Each half's arrays are sized without a fill (as the slicer's are) and written in one pass over
+// the index list: every input read once, every stream, the triangle list and the sub-mesh list
+// written once. What any slicer producing these arrays must move.
 template <bool kSkinned>
 void CopyHalf(const CutterMesh& v, const int* first, const int* last, CutterMesh& h) {
   const size_t n = static_cast<size_t>(last - first);
@@ -144,15 +147,18 @@ void BM_MemoryBound(benchmark::State& state, const Victim* v) {
   std::vector<int> flat;
   for (int s = 0; s < v->mesh.SubMeshCount(); ++s)
     flat.insert(flat.end(), v->mesh.GetIndices(s).begin(), v->mesh.GetIndices(s).end());
-  // The halves carry every stream (the slicer writes zeros for one the mesh lacks), so this does too.
+  // The halves carry every stream (the slicer writes zeros for one the mesh lacks), so this does
+  // too.
   CutterMesh full = v->mesh;
   full.Normals.resize(full.Vertices.size(), eng::vec3(0.0f));
   full.UVs.resize(full.Vertices.size(), eng::vec2(0.0f));
   if (full.HasBoneWeight()) full.BoneWeights.resize(full.Vertices.size(), eng::BoneWeight{});
-  TimeEach(state, "bound", v->name, [&] { benchmark::DoNotOptimize(CopyIntoTwoSoups(full, flat)); });
+  TimeEach(state, "bound", v->name,
+           [&] { benchmark::DoNotOptimize(CopyIntoTwoSoups(full, flat)); });
 }
 
-// --- Ours -------------------------------------------------------------------------------------------
+// --- Ours
+// -------------------------------------------------------------------------------------------
 
 void BM_MeshCut(benchmark::State& state, const Victim* v) {
   MeshCut slicer;
@@ -163,7 +169,8 @@ void BM_MeshCut(benchmark::State& state, const Victim* v) {
   });
 }
 
-// --- CGAL -------------------------------------------------------------------------------------------
+// --- CGAL
+// -------------------------------------------------------------------------------------------
 
 #if HOLDRUN_BENCH_CGAL
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -172,7 +179,8 @@ using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 void BM_CgalSplit(benchmark::State& state, const Victim* v) {
   SurfaceMesh source;
   std::vector<SurfaceMesh::Vertex_index> ids;
-  for (const eng::vec3& p : v->mesh.Vertices) ids.push_back(source.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+  for (const eng::vec3& p : v->mesh.Vertices)
+    ids.push_back(source.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
   for (int s = 0; s < v->mesh.SubMeshCount(); ++s) {
     const CutterVector<int>& t = v->mesh.GetIndices(s);
     for (size_t i = 0; i + 2 < t.size(); i += 3)
@@ -188,7 +196,8 @@ void BM_CgalSplit(benchmark::State& state, const Victim* v) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     CGAL::Polygon_mesh_processing::split(mesh, plane);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
     benchmark::DoNotOptimize(mesh);
   }
   std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 2), us.end());
@@ -200,7 +209,8 @@ void BM_CgalSplit(benchmark::State& state, const Victim* v) {
 
 void Register() {
   for (const Victim& v : Victims()) {
-    benchmark::RegisterBenchmark(("MeshCut/" + v.name).c_str(), BM_MeshCut, &v)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("MeshCut/" + v.name).c_str(), BM_MeshCut, &v)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("MemoryBound/" + v.name).c_str(), BM_MemoryBound, &v)
         ->Unit(benchmark::kMicrosecond);
 #if HOLDRUN_BENCH_CGAL
@@ -213,8 +223,8 @@ void Register() {
 
 void PrintTable() {
   auto& m = Medians();
-  std::printf("\n%-12s %9s %12s %12s %8s %12s %10s\n", "mesh", "triangles", "ours us", "bound us", "ours/bd",
-              "cgal us", "cgal/ours");
+  std::printf("\n%-12s %9s %12s %12s %8s %12s %10s\n", "mesh", "triangles", "ours us", "bound us",
+              "ours/bd", "cgal us", "cgal/ours");
   for (const Victim& v : Victims()) {
     if (!m["ours"].count(v.name)) continue;
     const double ours = m["ours"][v.name];

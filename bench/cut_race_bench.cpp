@@ -11,8 +11,8 @@
 
 #include "bench/bench_race.h"
 #include "engine/core/object.h"
-#include "engine/physics/collider.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "game/race/GameManager.h"
 #include "game/runner/PersScript.h"
 
@@ -66,9 +66,11 @@ void BM_RaceFramesWithCuts(benchmark::State& state) {
     state.counters["median_frame_us"] = sorted[sorted.size() / 2];
     state.counters["p99_frame_us"] = sorted[sorted.size() * 99 / 100];
     state.counters["cut_frames"] = static_cast<double>(cutFrames.size());
-    const size_t worst = static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    const size_t worst =
+        static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
     state.counters["worst_frame"] = static_cast<double>(worst);
-    state.counters["max_cut_frame_us"] = cutFrames.empty() ? 0.0 : *std::max_element(cutFrames.begin(), cutFrames.end());
+    state.counters["max_cut_frame_us"] =
+        cutFrames.empty() ? 0.0 : *std::max_element(cutFrames.begin(), cutFrames.end());
     state.ResumeTiming();
   }
 }

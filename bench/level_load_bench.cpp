@@ -48,15 +48,18 @@ std::string TrackText(int obstacles) {
 const std::string& ContentWith(int obstacles) {
   static const std::string shipped = DefaultContentDir();
   static std::map<int, std::string> made;
-  static const fs::path root = fs::temp_directory_path() / ("holdrun_level_bench_" + std::to_string(getpid()));
+  static const fs::path root =
+      fs::temp_directory_path() / ("holdrun_level_bench_" + std::to_string(getpid()));
   if (auto it = made.find(obstacles); it != made.end()) return it->second;
   if (made.empty()) std::atexit([] { fs::remove_all(root); });
   const fs::path dir = root / std::to_string(obstacles);
   fs::create_directories(dir / "tracks");
   for (const fs::directory_entry& e : fs::directory_iterator(shipped))
-    if (e.path().filename() != "tracks") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+    if (e.path().filename() != "tracks")
+      fs::create_directory_symlink(e.path(), dir / e.path().filename());
   for (const fs::directory_entry& e : fs::directory_iterator(fs::path(shipped) / "tracks"))
-    if (e.path().filename() != "track01.json") fs::create_symlink(e.path(), dir / "tracks" / e.path().filename());
+    if (e.path().filename() != "track01.json")
+      fs::create_symlink(e.path(), dir / "tracks" / e.path().filename());
   std::ofstream(dir / "tracks" / "track01.json") << TrackText(obstacles);
   return made.emplace(obstacles, dir.string()).first->second;
 }
@@ -64,8 +67,9 @@ const std::string& ContentWith(int obstacles) {
 // The time per obstacle, shown beside the time per iteration ("20.2us" at 2,000 obstacles).
 void PerObstacle(benchmark::State& state) {
   state.counters["obstacles"] = static_cast<double>(state.range(0));
-  state.counters["per_obstacle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_obstacle"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The track's template read from its file, every segment, zone and obstacle made.

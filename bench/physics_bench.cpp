@@ -45,7 +45,8 @@ struct RaceScene {
     for (int i = 0; i < 40; ++i) {
       Object* blade = world.create_object("Blade " + std::to_string(i));
       blade->set_layer(8);
-      blade->set_position({static_cast<float>(i % 3 - 1) * 1.5f, 1.0f, 10.0f + static_cast<float>(i) * 9.0f});
+      blade->set_position(
+          {static_cast<float>(i % 3 - 1) * 1.5f, 1.0f, 10.0f + static_cast<float>(i) * 9.0f});
       auto* box = blade->add<BoxCollider>();
       box->is_trigger = true;
       box->size = {1.2f, 0.2f, 0.6f};
@@ -61,7 +62,8 @@ struct RaceScene {
       body->is_trigger = true;
       for (int k = 0; k < 10; ++k) {
         Object* part = world.create_object("Part " + std::to_string(k), root);
-        part->set_local_position({k % 2 ? 0.3f : -0.3f, 0.4f + 0.15f * static_cast<float>(k), 0.0f});
+        part->set_local_position(
+            {k % 2 ? 0.3f : -0.3f, 0.4f + 0.15f * static_cast<float>(k), 0.0f});
         auto* s = part->add<SphereCollider>();
         s->radius = 0.12f;
         s->is_trigger = k % 3 == 0;
@@ -77,7 +79,8 @@ struct RaceScene {
     t += 0.02f;
     for (Object* r : runners) r->translate({0.0f, 0.0f, 0.1f}, Space::World);
     for (size_t i = 0; i < arms.size(); ++i)
-      arms[i]->set_local_rotation(from_euler(std::sin(t * 6.0f + static_cast<float>(i)) * 40.0f, 0.0f, 0.0f));
+      arms[i]->set_local_rotation(
+          from_euler(std::sin(t * 6.0f + static_cast<float>(i)) * 40.0f, 0.0f, 0.0f));
     physics(world).step(0.02f);
   }
 };

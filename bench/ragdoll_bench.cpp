@@ -37,9 +37,12 @@ Object* skeleton(World& w, const vec3& feet) {
   for (int side : {-1, 1}) {
     const std::string s = side < 0 ? "L" : "R";
     const float x = static_cast<float>(side);
-    Object* fore = bone("forearm." + s, bone("upper_arm." + s, chest, {x * 0.235f, 1.46f, 0}), {x * 0.26f, 1.19f, 0});
-    bone("hand." + s + ".005", bone("hand." + s, fore, {x * 0.27f, 0.95f, 0}), {x * 0.275f, 0.82f, 0});
-    bone("foot." + s, bone("shin." + s, bone("thigh." + s, hips, {x * 0.1f, 0.88f, 0}), {x * 0.1f, 0.48f, 0}),
+    Object* fore = bone("forearm." + s, bone("upper_arm." + s, chest, {x * 0.235f, 1.46f, 0}),
+                        {x * 0.26f, 1.19f, 0});
+    bone("hand." + s + ".005", bone("hand." + s, fore, {x * 0.27f, 0.95f, 0}),
+         {x * 0.275f, 0.82f, 0});
+    bone("foot." + s,
+         bone("shin." + s, bone("thigh." + s, hips, {x * 0.1f, 0.88f, 0}), {x * 0.1f, 0.48f, 0}),
          {x * 0.1f, 0.09f, 0});
   }
   return rig;
@@ -56,7 +59,8 @@ std::shared_ptr<Mesh> cut_half() {
   std::vector<uint32_t> tris;
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s)
-      for (const vec3& v : {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)}) {
+      for (const vec3& v :
+           {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)}) {
         tris.push_back(static_cast<uint32_t>(m->vertices.size()));
         m->vertices.push_back(v);
       }

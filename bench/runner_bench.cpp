@@ -41,9 +41,9 @@ void BM_RaceFramePerRunner(benchmark::State& state) {
   state.counters["runners"] = per_frame_runners;
   state.counters["bodies"] = static_cast<double>(bodies.size());
   state.counters["baked_vertices"] = static_cast<double>(baked.vertices.size());
-  state.counters["us_per_runner"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * per_frame_runners * 1e-6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_runner"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * per_frame_runners * 1e-6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RaceFramePerRunner)->Unit(benchmark::kMicrosecond);
 

@@ -23,8 +23,9 @@ inline ::testing::TestPartResult::Type missing_part_result() {
 }
 
 inline const char* missing_part_note() {
-  return machine_parts_required() ? "HOLDRUN_REQUIRE_GL=1, and this machine lacks what the test needs"
-                                  : "";
+  return machine_parts_required()
+             ? "HOLDRUN_REQUIRE_GL=1, and this machine lacks what the test needs"
+             : "";
 }
 
 }  // namespace holdrun_test

@@ -30,8 +30,8 @@
 #include "engine/spline/spline.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
-#include "game/obstacles/ObstacleStateHandler.h"
 #include "game/obstacles/ObstacleScript.h"
+#include "game/obstacles/ObstacleStateHandler.h"
 #include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameSetup.h"
 #include "game/settings/GameSounds.h"
@@ -94,7 +94,8 @@ class Checker {
            e.line ? fmt::format("line {}, column {}: {}", e.line, e.column, e.message)
                   : e.message});
     for (const std::string& name : tracks)
-      if (eng::Object* root = library_->get(name)) r.report["tracks"].push_back(Measure(name, root));
+      if (eng::Object* root = library_->get(name))
+        r.report["tracks"].push_back(Measure(name, root));
 
     // Clips the obstacles asked for while the tracks were built.
     for (const eng::DataError& e : eng::AnimationLibrary::shared().errors()) Add(e);
@@ -116,8 +117,10 @@ class Checker {
     const fs::path dir = fs::path(dir_) / "scenes";
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-      if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path().string());
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".json")
+        files.push_back(it->path().string());
     std::sort(files.begin(), files.end());
     for (const std::string& f : files)
       for (const eng::DataError& e : eng::check_scene_file(world_, *library_, f)) Add(e);
@@ -135,8 +138,8 @@ class Checker {
           if (!checked.insert(m).second) continue;
           if (!eng::materials().get(m))
             Add({library_->path_of(name), "",
-                 "'" + r->object()->path() + "' draws with the material '" + m + "', but there is no " +
-                     eng::materials().path_of(m)});
+                 "'" + r->object()->path() + "' draws with the material '" + m +
+                     "', but there is no " + eng::materials().path_of(m)});
         }
       }
     }
@@ -156,7 +159,8 @@ class Checker {
     for (const std::string& name : library_->loaded()) {
       eng::Object* root = library_->get(name);
       std::vector<std::pair<const eng::Object*, std::string>> wanted;
-      for (eng::MeshFilter* f : root->get_all_in_children<eng::MeshFilter>(true)) wanted.emplace_back(f->object(), f->mesh_name);
+      for (eng::MeshFilter* f : root->get_all_in_children<eng::MeshFilter>(true))
+        wanted.emplace_back(f->object(), f->mesh_name);
       for (eng::SkinnedMeshRenderer* r : root->get_all_in_children<eng::SkinnedMeshRenderer>(true))
         wanted.emplace_back(r->object(), r->mesh_name);
       for (const auto& [o, mesh] : wanted) {
@@ -165,8 +169,8 @@ class Checker {
         for (const eng::DataError& e : eng::meshes().errors())
           if (e.file == eng::meshes().path_of(mesh)) Add(e);
         Add({library_->path_of(name), "",
-             "'" + o->path() + "' uses the mesh '" + mesh + "', which does not load (see " + eng::meshes().path_of(mesh) +
-                 ")"});
+             "'" + o->path() + "' uses the mesh '" + mesh + "', which does not load (see " +
+                 eng::meshes().path_of(mesh) + ")"});
       }
     }
   }
@@ -177,12 +181,14 @@ class Checker {
     const fs::path dir = fs::path(dir_) / "generated" / "sounds";
     std::error_code ec;
     std::vector<fs::path> files;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
       if (it->path().extension() == ".wav") files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
       std::ifstream in(f, std::ios::binary);
-      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
       eng::SoundData sound;
       std::string why;
       if (!in.good() && !in.eof())
@@ -195,15 +201,17 @@ class Checker {
       return !fs::is_regular_file(GameSounds::SoundFile(dir_, sound), none);
     };
     for (const std::string& sound : GameSounds::CodeSoundNames())
-      if (missing(sound)) Add({GameSounds::SoundFile(dir_, sound), "", "missing: the game plays the sound '" + sound + "'"});
+      if (missing(sound))
+        Add({GameSounds::SoundFile(dir_, sound), "",
+             "missing: the game plays the sound '" + sound + "'"});
     // Each missing loop once, with the first template (in name order) that wants it.
     std::set<std::string> checked;
     for (const std::string& name : library_->loaded())
       for (const ObstacleScript* o : library_->get(name)->get_all_in_children<ObstacleScript>(true))
         if (!o->loopSound.empty() && checked.insert(o->loopSound).second && missing(o->loopSound))
           Add({library_->path_of(name), "",
-               "'" + o->object()->path() + "' loops the sound '" + o->loopSound + "', but there is no " +
-                   GameSounds::SoundFile(dir_, o->loopSound)});
+               "'" + o->object()->path() + "' loops the sound '" + o->loopSound +
+                   "', but there is no " + GameSounds::SoundFile(dir_, o->loopSound)});
   }
 
   Json Measure(const std::string& name, eng::Object* tpl) {
@@ -226,7 +234,8 @@ class Checker {
       for (int i = 0; i < kHandlerFrames && track->trackIsReady; ++i) world_.frame(1.0f / 60.0f);
     }
     if (!track->trackIsReady) {
-      Add({file, "", "the track did not finish building in " + std::to_string(kBuildFrames) + " frames"});
+      Add({file, "",
+           "the track did not finish building in " + std::to_string(kBuildFrames) + " frames"});
     } else if (source) {
       Report(*source, *track, *manager, out);
     }
@@ -236,12 +245,14 @@ class Checker {
     return out;
   }
 
-  void Report(const TrackSource& source, TrackParentScript& track, CameraSetterManager& manager, Json& out) {
+  void Report(const TrackSource& source, TrackParentScript& track, CameraSetterManager& manager,
+              Json& out) {
     const std::string& file = source.file;
     const size_t count = track.splineComputers.size();
     if (count != source.segments.size()) {
       Add({file, "/segments",
-           "the track built " + std::to_string(count) + " segments from " + std::to_string(source.segments.size())});
+           "the track built " + std::to_string(count) + " segments from " +
+               std::to_string(source.segments.size())});
       return;
     }
     Json lengths = Json::array(), segments = Json::array();
@@ -251,15 +262,17 @@ class Checker {
       const TrackSegmentSource& seg = source.segments[i];
       const float length = track.lengths[i];
       lengths.push_back(eng::value_to_json(length));
-      segments.push_back({{"name", seg.name}, {"piece", seg.piece}, {"start", eng::value_to_json(start)},
+      segments.push_back({{"name", seg.name},
+                          {"piece", seg.piece},
+                          {"start", eng::value_to_json(start)},
                           {"length", eng::value_to_json(length)}});
       starts.push_back(start);
       start += length;
       for (const TrackZoneSource& z : seg.zones)
         if (z.at > length)
           Add({z.file, z.jsonPath + "/at",
-               "the zone at " + Num(z.at) + " lies past the end of its segment '" + seg.name + "' (" + Num(length) +
-                   " long)"});
+               "the zone at " + Num(z.at) + " lies past the end of its segment '" + seg.name +
+                   "' (" + Num(length) + " long)"});
       if (i == 0) continue;
       const eng::vec3 end = track.splineComputers[i - 1]->evaluate(1.0).position;
       const eng::vec3 begin = track.splineComputers[i]->evaluate(0.0).position;
@@ -268,26 +281,30 @@ class Checker {
       if (std::fabs(step) > kJoinTolerance && !seg.fall)
         Add({file, seg.jsonPath,
              "the segment starts " + Num(std::fabs(step)) + (step < 0 ? " lower" : " higher") +
-                 " than the previous one ends (runners fall at a step over 0.5; give it \"fall\": true if the drop "
+                 " than the previous one ends (runners fall at a step over 0.5; give it \"fall\": "
+                 "true if the drop "
                  "is meant)"});
       if (gap > kJoinTolerance && !seg.fall)
-        Add({file, seg.jsonPath, "the segment starts " + Num(gap) + " away from where the previous one ends"});
+        Add({file, seg.jsonPath,
+             "the segment starts " + Num(gap) + " away from where the previous one ends"});
     }
     if (!source.segments.empty() && source.segments.back().hasFinish) {
       const TrackSegmentSource& last = source.segments.back();
       const float after = track.lengths.back() - last.finish;
       if (after < kRunOutAfterFinish)
         Add({last.finishFile, last.finishPath,
-             "the finish line leaves " + Num(after) + " of track after it; bots run " + Num(kRunOutAfterFinish) +
-                 " past the line"});
+             "the finish line leaves " + Num(after) + " of track after it; bots run " +
+                 Num(kRunOutAfterFinish) + " past the line"});
     }
 
     // Zones register in running order: segment by segment, each in its "ObstaclesParent" order.
     std::vector<size_t> zoneSegments;
-    for (size_t i = 0; i < count; ++i) zoneSegments.insert(zoneSegments.end(), source.segments[i].zones.size(), i);
+    for (size_t i = 0; i < count; ++i)
+      zoneSegments.insert(zoneSegments.end(), source.segments[i].zones.size(), i);
     if (zoneSegments.size() != manager.cameraSetters.size())
-      Add({file, "", "the track registered " + std::to_string(manager.cameraSetters.size()) + " zones of the " +
-                         std::to_string(zoneSegments.size()) + " its file lists"});
+      Add({file, "",
+           "the track registered " + std::to_string(manager.cameraSetters.size()) +
+               " zones of the " + std::to_string(zoneSegments.size()) + " its file lists"});
     Json zones = Json::array();
     std::optional<float> finish;
     for (size_t k = 0; k < manager.cameraSetters.size(); ++k) {
@@ -305,7 +322,8 @@ class Checker {
                        {"newDistance", eng::value_to_json(z->newDistance)}});
     }
     if (!finish)
-      Add({file, "", "no zone is tagged \"Finish\", so the race would end at the scene's finishDistance"});
+      Add({file, "",
+           "no zone is tagged \"Finish\", so the race would end at the scene's finishDistance"});
 
     out["lengths"] = lengths;
     out["overallTrackLength"] = eng::value_to_json(track.overallTrackLength);
@@ -320,22 +338,28 @@ class Checker {
   // record, or whose windows lie outside its loop, is a problem.
   Json Obstacles(const std::string& file, CameraSetterManager& manager) {
     bool ready = false;
-    const std::vector<ObstacleStateHandler*> handlers = ObstacleStateHandler::Collect(manager, ready);
+    const std::vector<ObstacleStateHandler*> handlers =
+        ObstacleStateHandler::Collect(manager, ready);
     Json list = Json::array();
     for (size_t i = 0; i < handlers.size(); ++i) {
       ObstacleStateHandler* h = handlers[i];
-      const std::string where = "obstacle " + std::to_string(i) + " ('" + h->object()->path() + "')";
+      const std::string where =
+          "obstacle " + std::to_string(i) + " ('" + h->object()->path() + "')";
       if (!h->IsInitialized) {
         Add({file, "", where + " did not initialise"});
         continue;
       }
       Json bots = Json::object();
       for (EBotType type : {EBotType::Left, EBotType::Middle, EBotType::Right}) {
-        const char* name = type == EBotType::Left ? "Left" : type == EBotType::Right ? "Right" : "Middle";
+        const char* name = type == EBotType::Left    ? "Left"
+                           : type == EBotType::Right ? "Right"
+                                                     : "Middle";
         const ObstacleSettings* s = h->GetSettings(type, nullptr);
         if (!s) {
           if (type != EBotType::Middle)
-            Add({file, "", where + " has no settings for " + name + " bots, so they would run straight through it"});
+            Add({file, "",
+                 where + " has no settings for " + name +
+                     " bots, so they would run straight through it"});
           bots[name] = nullptr;
           continue;
         }
@@ -344,9 +368,12 @@ class Checker {
           windows.push_back({{"start", eng::value_to_json(t.SafeTimeStart)},
                              {"end", eng::value_to_json(t.SafeTimeEnd)},
                              {"risky", t.RiskyTiming}});
-          if (t.SafeTimeStart < 0.0f || t.SafeTimeEnd > h->AnimationDuration || t.SafeTimeStart > t.SafeTimeEnd)
-            Add({file, "", where + ": the " + name + " window [" + Num(t.SafeTimeStart) + ", " + Num(t.SafeTimeEnd) +
-                               "] does not lie in its " + Num(h->AnimationDuration) + " s loop"});
+          if (t.SafeTimeStart < 0.0f || t.SafeTimeEnd > h->AnimationDuration ||
+              t.SafeTimeStart > t.SafeTimeEnd)
+            Add({file, "",
+                 where + ": the " + name + " window [" + Num(t.SafeTimeStart) + ", " +
+                     Num(t.SafeTimeEnd) + "] does not lie in its " + Num(h->AnimationDuration) +
+                     " s loop"});
         }
         bots[name] = {{"type", static_cast<int>(s->Type)},
                       {"safeZoneStart", eng::value_to_json(s->SafeZoneStartDistance)},

@@ -29,17 +29,20 @@ class Reader {
       return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) continue;
+      if (std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+        continue;
       std::string list;
       for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
-      error(path + json_path_key(it.key()), "unknown key '" + it.key() + "' (expected one of: " + list + ")");
+      error(path + json_path_key(it.key()),
+            "unknown key '" + it.key() + "' (expected one of: " + list + ")");
     }
     return true;
   }
 
   // Reads obj[key] into out. A missing key is an error only when required.
   template <class T>
-  bool get(const Json& obj, const char* key, const std::string& path, T& out, bool required = false) {
+  bool get(const Json& obj, const char* key, const std::string& path, T& out,
+           bool required = false) {
     auto it = obj.find(key);
     if (it == obj.end()) {
       if (required) error(path, std::string("missing '") + key + "'");
@@ -53,7 +56,8 @@ class Reader {
     return true;
   }
 
-  const Json* array(const Json& obj, const char* key, const std::string& path, bool required = false) {
+  const Json* array(const Json& obj, const char* key, const std::string& path,
+                    bool required = false) {
     auto it = obj.find(key);
     if (it == obj.end()) {
       if (required) error(path, std::string("missing '") + key + "'");
@@ -74,7 +78,8 @@ class Reader {
 };
 
 bool parse_parameter_type(const std::string& s, ParameterType& out) {
-  for (ParameterType t : {ParameterType::Float, ParameterType::Int, ParameterType::Bool, ParameterType::Trigger})
+  for (ParameterType t :
+       {ParameterType::Float, ParameterType::Int, ParameterType::Bool, ParameterType::Trigger})
     if (s == parameter_type_name(t)) {
       out = t;
       return true;
@@ -84,8 +89,9 @@ bool parse_parameter_type(const std::string& s, ParameterType& out) {
 
 bool parse_condition_mode(const std::string& s, ConditionMode& out) {
   static const std::pair<const char*, ConditionMode> modes[] = {
-      {"If", ConditionMode::If},         {"IfNot", ConditionMode::IfNot},   {"Greater", ConditionMode::Greater},
-      {"Less", ConditionMode::Less},     {"Equals", ConditionMode::Equals}, {"NotEqual", ConditionMode::NotEqual}};
+      {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},
+      {"Greater", ConditionMode::Greater}, {"Less", ConditionMode::Less},
+      {"Equals", ConditionMode::Equals},   {"NotEqual", ConditionMode::NotEqual}};
   for (const auto& [name, mode] : modes)
     if (s == name) {
       out = mode;
@@ -96,7 +102,8 @@ bool parse_condition_mode(const std::string& s, ConditionMode& out) {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name, const std::string& file,
+std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name,
+                                              const std::string& file,
                                               std::vector<DataError>& errors) {
   Reader r(file, errors);
   if (!r.object(j, "", {"length", "wrap", "curves", "events"})) return nullptr;
@@ -108,7 +115,8 @@ std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name, c
     if (parse_wrap_mode(wrap, m))
       clip->set_wrap_mode(m);
     else
-      r.error("/wrap", "unknown wrap mode '" + wrap + "' (expected Once, Loop, PingPong or ClampForever)");
+      r.error("/wrap",
+              "unknown wrap mode '" + wrap + "' (expected Once, Loop, PingPong or ClampForever)");
   }
 
   if (const Json* curves = r.array(j, "curves", "")) {
@@ -159,7 +167,8 @@ std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name, c
           const Json& e = (*events)[i];
           auto t = e.is_object() ? e.find("time") : e.end();
           if (e.is_object() && t != e.end() && t->is_number() && t->get<double>() > length)
-            r.error("/events" + json_path_index(i) + "/time", "event time " + t->dump() + " is past the clip's length");
+            r.error("/events" + json_path_index(i) + "/time",
+                    "event time " + t->dump() + " is past the clip's length");
         }
     }
   } else if (!j.contains("length")) {
@@ -176,14 +185,17 @@ std::shared_ptr<AnimationClip> load_clip_file(const std::string& path, std::stri
   return read_clip_json(j, std::move(name), path, errors);
 }
 
-std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::string name, const std::string& file,
-                                                         const ClipLookup& clips, std::vector<DataError>& errors) {
+std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::string name,
+                                                         const std::string& file,
+                                                         const ClipLookup& clips,
+                                                         std::vector<DataError>& errors) {
   Reader r(file, errors);
   if (!r.object(j, "", {"parameters", "states", "default_state", "transitions"})) return nullptr;
   auto ctl = std::make_shared<AnimatorController>();
   ctl->name = std::move(name);
 
-  const auto clip_named = [&](const std::string& clip_name, const std::string& at) -> std::shared_ptr<AnimationClip> {
+  const auto clip_named = [&](const std::string& clip_name,
+                              const std::string& at) -> std::shared_ptr<AnimationClip> {
     std::string why;
     auto clip = clips ? clips(clip_name, why) : nullptr;
     if (!clip) r.error(at, "clip '" + clip_name + "' not found" + (why.empty() ? "" : ": " + why));
@@ -200,7 +212,8 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
       if (!r.get(p, "type", at, ptype, true) || !ok_name) continue;
       ParameterType type;
       if (!parse_parameter_type(ptype, type)) {
-        r.error(at + "/type", "unknown parameter type '" + ptype + "' (expected Float, Int, Bool or Trigger)");
+        r.error(at + "/type",
+                "unknown parameter type '" + ptype + "' (expected Float, Int, Bool or Trigger)");
         continue;
       }
       if (ctl->find_parameter(pname) >= 0) {
@@ -214,7 +227,9 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
         case ParameterType::Float: r.get(p, "default", at, param.default_float); break;
         case ParameterType::Int: r.get(p, "default", at, param.default_int); break;
         case ParameterType::Bool: r.get(p, "default", at, param.default_bool); break;
-        case ParameterType::Trigger: r.error(at + "/default", "a trigger has no default (it starts unset)"); break;
+        case ParameterType::Trigger:
+          r.error(at + "/default", "a trigger has no default (it starts unset)");
+          break;
       }
     }
   }
@@ -230,7 +245,8 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
     }
     const ParameterType t = ctl->parameters[index].type;
     if (std::find(types.begin(), types.end(), t) == types.end()) {
-      r.error(at + json_path_key(key), "parameter '" + pname + "' is a " + parameter_type_name(t) + "; " + what);
+      r.error(at + json_path_key(key),
+              "parameter '" + pname + "' is a " + parameter_type_name(t) + "; " + what);
       return -1;
     }
     return index;
@@ -264,7 +280,8 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
       const std::string bat = at + "/blend";
       if (s.contains("clip")) r.error(bat, "a state has either a clip or a blend tree, not both");
       if (!r.object(*blend, bat, {"parameter", "children"})) continue;
-      st.blend_parameter = param_of(*blend, "parameter", bat, true, {ParameterType::Float}, "a blend tree needs a Float");
+      st.blend_parameter = param_of(*blend, "parameter", bat, true, {ParameterType::Float},
+                                    "a blend tree needs a Float");
       const Json* children = r.array(*blend, "children", bat, true);
       if (!children) continue;
       if (children->empty()) r.error(bat + "/children", "a blend tree needs at least one clip");
@@ -278,8 +295,9 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
         if (ok_clip) child.clip = clip_named(child.clip_name, cat + "/clip");
         st.children.push_back(std::move(child));
       }
-      std::stable_sort(st.children.begin(), st.children.end(),
-                       [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
+      std::stable_sort(
+          st.children.begin(), st.children.end(),
+          [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
     }
   }
 
@@ -296,20 +314,24 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
     for (size_t i = 0; i < transitions->size(); ++i) {
       const std::string at = "/transitions" + json_path_index(i);
       const Json& t = (*transitions)[i];
-      if (!r.object(t, at, {"from", "to", "conditions", "exit_time", "duration", "offset", "can_transition_to_self"}))
+      if (!r.object(t, at,
+                    {"from", "to", "conditions", "exit_time", "duration", "offset",
+                     "can_transition_to_self"}))
         continue;
       AnimatorTransition tr;
       std::string from, to;
       if (r.get(t, "from", at, from, true)) {
         tr.from = from == "Any State" ? -1 : ctl->find_state(from);
-        if (from != "Any State" && tr.from < 0) r.error(at + "/from", "no state named '" + from + "'");
+        if (from != "Any State" && tr.from < 0)
+          r.error(at + "/from", "no state named '" + from + "'");
       }
       if (r.get(t, "to", at, to, true)) {
         tr.to = ctl->find_state(to);
         if (tr.to < 0) r.error(at + "/to", "no state named '" + to + "'");
       }
       tr.has_exit_time = r.get(t, "exit_time", at, tr.exit_time);
-      if (tr.has_exit_time && !(tr.exit_time >= 0.0f)) r.error(at + "/exit_time", "an exit time cannot be negative");
+      if (tr.has_exit_time && !(tr.exit_time >= 0.0f))
+        r.error(at + "/exit_time", "an exit time cannot be negative");
       if (r.get(t, "duration", at, tr.duration) && !(tr.duration >= 0.0f))
         r.error(at + "/duration", "a duration cannot be negative");
       r.get(t, "offset", at, tr.offset);
@@ -323,21 +345,27 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
           AnimatorCondition cond;
           std::string mode;
           cond.parameter = param_of(cj, "parameter", cat, true,
-                                    {ParameterType::Float, ParameterType::Int, ParameterType::Bool, ParameterType::Trigger}, "");
+                                    {ParameterType::Float, ParameterType::Int, ParameterType::Bool,
+                                     ParameterType::Trigger},
+                                    "");
           const bool ok_mode = r.get(cj, "mode", cat, mode, true);
           r.get(cj, "threshold", cat, cond.threshold);
           if (!ok_mode) continue;
           if (!parse_condition_mode(mode, cond.mode)) {
-            r.error(cat + "/mode", "unknown mode '" + mode + "' (expected If, IfNot, Greater, Less, Equals or NotEqual)");
+            r.error(cat + "/mode", "unknown mode '" + mode +
+                                       "' (expected If, IfNot, Greater, Less, Equals or NotEqual)");
             continue;
           }
           if (cond.parameter < 0) continue;
           const ParameterType type = ctl->parameters[cond.parameter].type;
           const bool truth = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
-          const bool fits = truth ? (type == ParameterType::Bool || (type == ParameterType::Trigger && cond.mode == ConditionMode::If))
-                                  : (type == ParameterType::Float || type == ParameterType::Int);
+          const bool fits =
+              truth ? (type == ParameterType::Bool ||
+                       (type == ParameterType::Trigger && cond.mode == ConditionMode::If))
+                    : (type == ParameterType::Float || type == ParameterType::Int);
           if (!fits)
-            r.error(cat + "/mode", "mode " + mode + " does not fit the " + parameter_type_name(type) + " parameter '" +
+            r.error(cat + "/mode", "mode " + mode + " does not fit the " +
+                                       parameter_type_name(type) + " parameter '" +
                                        ctl->parameters[cond.parameter].name + "'");
           tr.conditions.push_back(cond);
         }
@@ -352,7 +380,8 @@ std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::str
 }
 
 std::shared_ptr<AnimatorController> load_controller_file(const std::string& path, std::string name,
-                                                         const ClipLookup& clips, std::vector<DataError>& errors) {
+                                                         const ClipLookup& clips,
+                                                         std::vector<DataError>& errors) {
   Json j;
   if (!read_json_file(path, j, errors)) return nullptr;
   return read_controller_json(j, std::move(name), path, clips, errors);

@@ -18,17 +18,22 @@ namespace eng {
 
 // A clip from its JSON object; `file` names it in errors. Null (with errors appended) when
 // anything is wrong.
-std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name, const std::string& file,
+std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name,
+                                              const std::string& file,
                                               std::vector<DataError>& errors);
 std::shared_ptr<AnimationClip> load_clip_file(const std::string& path, std::string name,
                                               std::vector<DataError>& errors);
 
 // Finds the clip a controller names; on failure returns null and says why.
-using ClipLookup = std::function<std::shared_ptr<AnimationClip>(const std::string& name, std::string& why)>;
+using ClipLookup =
+    std::function<std::shared_ptr<AnimationClip>(const std::string& name, std::string& why)>;
 
-std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::string name, const std::string& file,
-                                                         const ClipLookup& clips, std::vector<DataError>& errors);
+std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::string name,
+                                                         const std::string& file,
+                                                         const ClipLookup& clips,
+                                                         std::vector<DataError>& errors);
 std::shared_ptr<AnimatorController> load_controller_file(const std::string& path, std::string name,
-                                                         const ClipLookup& clips, std::vector<DataError>& errors);
+                                                         const ClipLookup& clips,
+                                                         std::vector<DataError>& errors);
 
 }  // namespace eng

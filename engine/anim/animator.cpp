@@ -18,7 +18,9 @@ namespace eng {
 namespace {
 
 bool type_fits(ParameterType have, ParameterType want) {
-  const auto truth = [](ParameterType t) { return t == ParameterType::Bool || t == ParameterType::Trigger; };
+  const auto truth = [](ParameterType t) {
+    return t == ParameterType::Bool || t == ParameterType::Trigger;
+  };
   return have == want || (truth(have) && truth(want));
 }
 
@@ -26,7 +28,9 @@ PlayheadMode loop_mode(const AnimationClip& c) {
   return c.wrap_mode() == WrapMode::PingPong ? PlayheadMode::PingPong : PlayheadMode::Loop;
 }
 
-float clip_length_or_one(const AnimationClip* c) { return c && c->length() > 0.0f ? c->length() : 1.0f; }
+float clip_length_or_one(const AnimationClip* c) {
+  return c && c->length() > 0.0f ? c->length() : 1.0f;
+}
 
 }  // namespace
 
@@ -90,7 +94,9 @@ void Animator::reset() {
     values_[i].b = p.default_bool;
   }
   current_ = Playback{};
-  current_.state = ctl_->states.empty() ? -1 : clamp(ctl_->default_state, 0, static_cast<int>(ctl_->states.size()) - 1);
+  current_.state = ctl_->states.empty()
+                       ? -1
+                       : clamp(ctl_->default_state, 0, static_cast<int>(ctl_->states.size()) - 1);
   next_ = Playback{};
   in_transition_ = false;
   transition_elapsed_ = transition_duration_ = 0.0f;
@@ -208,8 +214,8 @@ bool Animator::play(std::string_view state, float normalized_time) {
   if (!ensure()) return false;
   const int index = ctl_->find_state(state);
   if (index < 0) {
-    log_warning("Animator on " + (object() ? object()->path() : std::string("?")) + " has no state '" +
-                std::string(state) + "'");
+    log_warning("Animator on " + (object() ? object()->path() : std::string("?")) +
+                " has no state '" + std::string(state) + "'");
     return false;
   }
   return play(ctl_->states[index].full_path_id, normalized_time);
@@ -219,8 +225,8 @@ bool Animator::play(int state_id, float normalized_time) {
   if (!ensure()) return false;
   const int index = ctl_->find_state(state_id);
   if (index < 0) {
-    log_warning("Animator on " + (object() ? object()->path() : std::string("?")) + " has no state with id " +
-                std::to_string(state_id));
+    log_warning("Animator on " + (object() ? object()->path() : std::string("?")) +
+                " has no state with id " + std::to_string(state_id));
     return false;
   }
   current_ = Playback{index, normalized_time, normalized_time, true};
@@ -301,7 +307,8 @@ float Animator::state_length(const AnimatorState& s) {
   size_t a, b;
   float wb;
   blend_weights(s, a, b, wb);
-  return lerp_unclamped(clip_length_or_one(s.children[a].clip.get()), clip_length_or_one(s.children[b].clip.get()), wb);
+  return lerp_unclamped(clip_length_or_one(s.children[a].clip.get()),
+                        clip_length_or_one(s.children[b].clip.get()), wb);
 }
 
 void Animator::advance(Playback& p, float dt) {
@@ -379,7 +386,8 @@ void Animator::try_transitions(float dt) {
 void Animator::start_transition(const AnimatorTransition& t, float dt) {
   // The transition takes the triggers it tested; any others stay set.
   for (const AnimatorCondition& c : t.conditions)
-    if (c.parameter >= 0 && ctl_->parameters[c.parameter].type == ParameterType::Trigger) values_[c.parameter].b = false;
+    if (c.parameter >= 0 && ctl_->parameters[c.parameter].type == ParameterType::Trigger)
+      values_[c.parameter].b = false;
   Playback dest{t.to, t.offset, t.offset, true};
   if (t.duration <= 0.0f) {
     current_ = dest;
@@ -400,7 +408,8 @@ void Animator::add_pose(const Playback& p, float weight) {
   const auto add_clip = [&](const AnimationClip* c, float w) {
     if (!c || !(w > 0.0f)) return;
     const float length = c->length();
-    pose_.add(*c, clip_time_at(p.time * length, length, loops ? loop_mode(*c) : PlayheadMode::Clamp), w);
+    pose_.add(
+        *c, clip_time_at(p.time * length, length, loops ? loop_mode(*c) : PlayheadMode::Clamp), w);
   };
   if (s.children.empty()) {
     add_clip(s.clip.get(), weight);

@@ -99,9 +99,9 @@ class Animator : public AnimationDriver {
  private:
   struct Playback {
     int state = -1;
-    float time = 0.0f;       // normalised, unwrapped
-    float previous = 0.0f;   // before this frame's advance
-    bool placed = true;      // shows `time` exactly on its next evaluation
+    float time = 0.0f;      // normalised, unwrapped
+    float previous = 0.0f;  // before this frame's advance
+    bool placed = true;     // shows `time` exactly on its next evaluation
   };
   struct Value {
     float f = 0.0f;

@@ -30,8 +30,10 @@ bool parse_property(std::string_view text, PropertyName& out, std::string& error
   const size_t dot = text.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size() ||
       text.find('.', dot + 1) != std::string_view::npos) {
-    error = "expected a property such as \"position.x\", \"rotation.y\" or \"ComponentType.field\", got \"" +
-            std::string(text) + "\"";
+    error =
+        "expected a property such as \"position.x\", \"rotation.y\" or \"ComponentType.field\", "
+        "got \"" +
+        std::string(text) + "\"";
     return false;
   }
   const std::string_view head = text.substr(0, dot);
@@ -50,7 +52,8 @@ bool parse_property(std::string_view text, PropertyName& out, std::string& error
     out.axis = axis_of(tail, w.channel == TransformChannel::Quaternion);
     if (out.axis < 0) {
       error = "unknown axis '" + std::string(tail) + "' of " + w.name +
-              (w.channel == TransformChannel::Quaternion ? " (expected x, y, z or w)" : " (expected x, y or z)");
+              (w.channel == TransformChannel::Quaternion ? " (expected x, y, z or w)"
+                                                         : " (expected x, y or z)");
       return false;
     }
     return true;
@@ -114,7 +117,8 @@ float AnimationClip::content_length() const {
   return end;
 }
 
-bool AnimationClip::add_curve(std::string_view path, std::string_view property, Curve curve, std::string* error) {
+bool AnimationClip::add_curve(std::string_view path, std::string_view property, Curve curve,
+                              std::string* error) {
   std::string why;
   PropertyName p;
   if (!parse_property(property, p, why)) {
@@ -129,8 +133,10 @@ bool AnimationClip::add_curve(std::string_view path, std::string_view property, 
       PropertyName q;
       std::string ignored;
       parse_property(c->property, q, ignored);
-      const bool mixed = q.axis >= 0 && ((p.channel == TransformChannel::Euler && q.channel == TransformChannel::Quaternion) ||
-                                         (p.channel == TransformChannel::Quaternion && q.channel == TransformChannel::Euler));
+      const bool mixed =
+          q.axis >= 0 &&
+          ((p.channel == TransformChannel::Euler && q.channel == TransformChannel::Quaternion) ||
+           (p.channel == TransformChannel::Quaternion && q.channel == TransformChannel::Euler));
       if (mixed) why = "\"" + std::string(path) + "\" mixes rotation (Euler) and quaternion curves";
     }
     if (!why.empty()) {
@@ -138,7 +144,8 @@ bool AnimationClip::add_curve(std::string_view path, std::string_view property, 
       return false;
     }
   }
-  curves_.push_back(std::make_unique<StoredCurve>(StoredCurve{std::string(path), std::string(property), std::move(curve)}));
+  curves_.push_back(std::make_unique<StoredCurve>(
+      StoredCurve{std::string(path), std::string(property), std::move(curve)}));
   ++revision_;
   rebuild_tracks();
   return true;
@@ -155,7 +162,8 @@ void AnimationClip::rebuild_tracks() {
       fields_.push_back({c->path, p.component, p.field, &c->curve});
       continue;
     }
-    auto it = std::find_if(transforms_.begin(), transforms_.end(), [&](const TransformTrack& t) { return t.path == c->path; });
+    auto it = std::find_if(transforms_.begin(), transforms_.end(),
+                           [&](const TransformTrack& t) { return t.path == c->path; });
     if (it == transforms_.end()) {
       transforms_.push_back({});
       transforms_.back().path = c->path;
@@ -181,8 +189,8 @@ float clip_time_at(float t, float length, PlayheadMode mode) {
   return clamp(t, 0.0f, length);
 }
 
-void collect_events(const AnimationClip& clip, float from, float to, bool include_from, PlayheadMode mode,
-                    std::vector<const ClipEvent*>& out, size_t limit) {
+void collect_events(const AnimationClip& clip, float from, float to, bool include_from,
+                    PlayheadMode mode, std::vector<const ClipEvent*>& out, size_t limit) {
   const auto& events = clip.events();
   if (events.empty() || limit == 0) return;
   if (from == to && !include_from) return;

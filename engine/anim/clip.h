@@ -53,7 +53,9 @@ struct TransformTrack {
 
   bool keys_position() const { return position[0] || position[1] || position[2]; }
   bool keys_euler() const { return euler[0] || euler[1] || euler[2]; }
-  bool keys_quaternion() const { return quaternion[0] || quaternion[1] || quaternion[2] || quaternion[3]; }
+  bool keys_quaternion() const {
+    return quaternion[0] || quaternion[1] || quaternion[2] || quaternion[3];
+  }
   bool keys_rotation() const { return keys_euler() || keys_quaternion(); }
   bool keys_scale() const { return scale[0] || scale[1] || scale[2]; }
 };
@@ -90,7 +92,8 @@ class AnimationClip {
   // Adds a curve for `property` of the object at `path` (see the top of this file). Returns false
   // and says why (unknown property, a second curve for the same property, Euler and quaternion
   // curves on one target) without changing the clip.
-  bool add_curve(std::string_view path, std::string_view property, Curve curve, std::string* error = nullptr);
+  bool add_curve(std::string_view path, std::string_view property, Curve curve,
+                 std::string* error = nullptr);
 
   const std::vector<TransformTrack>& transform_tracks() const { return transforms_; }
   const std::vector<FieldTrack>& field_tracks() const { return fields_; }
@@ -134,7 +137,7 @@ float clip_time_at(float t, float length, PlayheadMode mode);
 // previous pass), unless include_from is set (a playhead that was just placed there). A looping
 // playhead meets every event once per cycle; a clamped one only inside [0, length]. At most
 // `limit` events are returned, so a tiny looping clip cannot flood one frame.
-void collect_events(const AnimationClip& clip, float from, float to, bool include_from, PlayheadMode mode,
-                    std::vector<const ClipEvent*>& out, size_t limit = 256);
+void collect_events(const AnimationClip& clip, float from, float to, bool include_from,
+                    PlayheadMode mode, std::vector<const ClipEvent*>& out, size_t limit = 256);
 
 }  // namespace eng

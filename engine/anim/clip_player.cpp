@@ -149,7 +149,8 @@ void ClipPlayer::add_event(std::string_view name, ClipEvent e) {
 
 bool ClipPlayer::play() {
   if (clip.empty()) {
-    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) + " has no main clip to play");
+    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) +
+                " has no main clip to play");
     return false;
   }
   return play(clip);
@@ -158,8 +159,8 @@ bool ClipPlayer::play() {
 bool ClipPlayer::play(std::string_view name) {
   ClipState* s = state(name);
   if (!s) {
-    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) + " has no clip '" +
-                std::string(name) + "'");
+    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) +
+                " has no clip '" + std::string(name) + "'");
     return false;
   }
   for (auto& other : states_) {
@@ -210,14 +211,15 @@ bool ClipPlayer::is_playing(std::string_view name) const {
 ClipState* ClipPlayer::play_copy_at(std::string_view name, float time) {
   ClipState* src = state(name);
   if (!src) {
-    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) + " has no clip '" +
-                std::string(name) + "'");
+    log_warning("ClipPlayer on " + (object() ? object()->path() : std::string("?")) +
+                " has no clip '" + std::string(name) + "'");
     return nullptr;
   }
   const float speed = src->speed;
   const WrapMode wrap = src->wrap_mode;
   const float weight = src->weight;
-  ClipState* copy = make_state(std::string(name) + " (copy " + std::to_string(++copy_count_) + ")", src->clip_);
+  ClipState* copy =
+      make_state(std::string(name) + " (copy " + std::to_string(++copy_count_) + ")", src->clip_);
   copy->copy_ = true;
   copy->speed = speed;
   copy->wrap_mode = wrap;
@@ -228,7 +230,8 @@ ClipState* ClipPlayer::play_copy_at(std::string_view name, float time) {
 }
 
 void ClipPlayer::remove_stopped_copies() {
-  states_.erase(std::remove_if(states_.begin(), states_.end(), [](const auto& s) { return s->copy_ && !s->playing_; }),
+  states_.erase(std::remove_if(states_.begin(), states_.end(),
+                               [](const auto& s) { return s->copy_ && !s->playing_; }),
                 states_.end());
 }
 
@@ -237,7 +240,9 @@ void ClipPlayer::sample() {
   if (!sync_root()) return;
   pose_.begin();
   for (auto& s : states_)
-    if (s->playing_) pose_.add(*s->clip_, clip_time_at(s->time_, s->length(), playhead_mode(s->wrap_mode)), s->weight);
+    if (s->playing_)
+      pose_.add(*s->clip_, clip_time_at(s->time_, s->length(), playhead_mode(s->wrap_mode)),
+                s->weight);
   pose_.apply();
 }
 

@@ -34,7 +34,8 @@ int AnimatorController::find_state(std::string_view n) const {
     if (states[i].name == n) return static_cast<int>(i);
   // A full path names the same state.
   const size_t dot = n.find('.');
-  if (dot != std::string_view::npos && n.substr(0, dot) == kBaseLayerName) return find_state(n.substr(dot + 1));
+  if (dot != std::string_view::npos && n.substr(0, dot) == kBaseLayerName)
+    return find_state(n.substr(dot + 1));
   return -1;
 }
 

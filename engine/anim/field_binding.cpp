@@ -2,7 +2,6 @@
 // the address it is handed is the member itself and stays valid for the component's lifetime.
 #include "engine/anim/field_binding.h"
 
-
 #include "engine/core/object.h"
 #include "engine/data/fields.h"
 

@@ -26,7 +26,8 @@ vec3 any_perpendicular(const vec3& v) {
 }  // namespace
 
 void solve_two_bone_ik(Object& upper, Object& lower, Object& end, const vec3& goal_position,
-                       const quat& goal_rotation, float position_weight, float rotation_weight, const vec3& hint) {
+                       const quat& goal_rotation, float position_weight, float rotation_weight,
+                       const vec3& hint) {
   const float pw = clamp01(position_weight);
   const float rw = clamp01(rotation_weight);
   if (pw > 0.0f) {
@@ -41,7 +42,8 @@ void solve_two_bone_ik(Object& upper, Object& lower, Object& end, const vec3& go
       // 1. The middle joint's angle that makes the chain span `reach` (or as near as it goes).
       const float span = clamp(reach, std::fabs(lab - lbc), lab + lbc);
       const float cos_now = clamp(dot(a - b, c - b) / (lab * lbc), -1.0f, 1.0f);
-      const float cos_want = clamp((lab * lab + lbc * lbc - span * span) / (2.0f * lab * lbc), -1.0f, 1.0f);
+      const float cos_want =
+          clamp((lab * lab + lbc * lbc - span * span) / (2.0f * lab * lbc), -1.0f, 1.0f);
       const float bend = (std::acos(cos_want) - std::acos(cos_now)) * rad_to_deg;
       // Turning c - b about this axis opens the joint. A straight (or fully folded) chain has no
       // plane of its own; take the one through the hint, or any.
@@ -52,7 +54,8 @@ void solve_two_bone_ik(Object& upper, Object& lower, Object& end, const vec3& go
         // which leaves the joint on the hint's side once the chain is swung onto the target.
         if (sqr_magnitude(axis) < 0.5f) axis = any_perpendicular(c - a);
       }
-      if (bend != 0.0f) lower.set_rotation(glm::normalize(angle_axis(bend, axis) * lower.rotation()));
+      if (bend != 0.0f)
+        lower.set_rotation(glm::normalize(angle_axis(bend, axis) * lower.rotation()));
 
       // 2. Swing the chain about the shoulder so the end lies on the line to the target.
       const vec3 c1 = end.position();
@@ -65,7 +68,8 @@ void solve_two_bone_ik(Object& upper, Object& lower, Object& end, const vec3& go
         const vec3 want = project_on_plane(hint, line);
         if (sqr_magnitude(elbow) > kTiny * kTiny && sqr_magnitude(want) > kTiny * kTiny) {
           const float roll = signed_angle(elbow, want, line);
-          if (roll != 0.0f) upper.set_rotation(glm::normalize(angle_axis(roll, line) * upper.rotation()));
+          if (roll != 0.0f)
+            upper.set_rotation(glm::normalize(angle_axis(roll, line) * upper.rotation()));
         }
       }
     }
@@ -116,7 +120,8 @@ void HandIK::solve() {
       goal_rot = g->rotation();
     }
     const vec3 hint = upper->parent() ? upper->parent()->transform_direction(c->hint) : c->hint;
-    solve_two_bone_ik(*upper, *lower, *end, goal_pos, goal_rot, c->position_weight, c->rotation_weight, hint);
+    solve_two_bone_ik(*upper, *lower, *end, goal_pos, goal_rot, c->position_weight,
+                      c->rotation_weight, hint);
   }
 }
 

@@ -20,7 +20,8 @@ namespace eng {
 
 class AnimationLibrary {
  public:
-  explicit AnimationLibrary(std::string content_root = "content") : root_(std::move(content_root)) {}
+  explicit AnimationLibrary(std::string content_root = "content")
+      : root_(std::move(content_root)) {}
   AnimationLibrary(const AnimationLibrary&) = delete;
   AnimationLibrary& operator=(const AnimationLibrary&) = delete;
 

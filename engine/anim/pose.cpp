@@ -18,7 +18,8 @@ vec3 eval3(const Curve* const (&c)[3], float t, const vec3& base) {
 
 }  // namespace
 
-int PoseBuffer::slot_for(const std::string& path, Kind kind, const std::string& component, const std::string& field) {
+int PoseBuffer::slot_for(const std::string& path, Kind kind, const std::string& component,
+                         const std::string& field) {
   std::string key = path;
   key += '\n';
   key += static_cast<char>('0' + static_cast<int>(kind));
@@ -69,7 +70,8 @@ void PoseBuffer::prepare(const AnimationClip& clip) {
     cs.rotation.push_back(t.keys_rotation() ? slot_for(t.path, Kind::Rotation) : -1);
     cs.scale.push_back(t.keys_scale() ? slot_for(t.path, Kind::Scale) : -1);
   }
-  for (const FieldTrack& f : clip.field_tracks()) cs.fields.push_back(slot_for(f.path, Kind::Field, f.component, f.field));
+  for (const FieldTrack& f : clip.field_tracks())
+    cs.fields.push_back(slot_for(f.path, Kind::Field, f.component, f.field));
 }
 
 void PoseBuffer::resolve_pending() {
@@ -126,8 +128,8 @@ void PoseBuffer::add(const AnimationClip& clip, float t, float w) {
       quat q;
       if (tr.keys_quaternion()) {
         const quat& r = s.rest_rot;
-        q = quat(eval(tr.quaternion[3], t, r.w), eval(tr.quaternion[0], t, r.x), eval(tr.quaternion[1], t, r.y),
-                 eval(tr.quaternion[2], t, r.z));
+        q = quat(eval(tr.quaternion[3], t, r.w), eval(tr.quaternion[0], t, r.x),
+                 eval(tr.quaternion[1], t, r.y), eval(tr.quaternion[2], t, r.z));
         const float len = std::sqrt(dot(q, q));
         q = len > 1e-6f ? q / len : r;
       } else {

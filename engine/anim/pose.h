@@ -68,10 +68,11 @@ class PoseBuffer {
   struct ClipSlots {
     int revision = -1;
     std::vector<int> position, rotation, scale;  // per transform track, -1 when not keyed
-    std::vector<int> fields;                      // per field track
+    std::vector<int> fields;                     // per field track
   };
 
-  int slot_for(const std::string& path, Kind kind, const std::string& component = {}, const std::string& field = {});
+  int slot_for(const std::string& path, Kind kind, const std::string& component = {},
+               const std::string& field = {});
   void resolve(Slot& s);
   void resolve_pending();
   void blend(Slot& s, const vec3& v, float w);

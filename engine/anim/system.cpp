@@ -28,7 +28,8 @@ void insert_in_creation_order(std::vector<Ref<T>>& list, T* item) {
     list.emplace_back(item);
     return;
   }
-  list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }),
+             list.end());
   for (const Ref<T>& r : list)
     if (r.get() == item) return;
   const auto at = std::upper_bound(list.begin(), list.end(), item->id(),

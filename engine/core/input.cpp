@@ -6,7 +6,8 @@
 namespace eng {
 
 namespace {
-constexpr const char* kKeyNames[] = {"Space", "F", "P", "T", "Y", "Escape", "Enter", "Left", "Right", "Up", "Down"};
+constexpr const char* kKeyNames[] = {"Space", "F",    "P",     "T",  "Y",   "Escape",
+                                     "Enter", "Left", "Right", "Up", "Down"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 }  // namespace
 

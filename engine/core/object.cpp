@@ -11,7 +11,10 @@
 namespace eng {
 
 Object::Object(World& world, std::string name)
-    : world_(&world), token_(make_life_token()), id_(world.next_object_id()), name_(std::move(name)) {}
+    : world_(&world),
+      token_(make_life_token()),
+      id_(world.next_object_id()),
+      name_(std::move(name)) {}
 
 Object::~Object() = default;
 
@@ -70,7 +73,8 @@ void Object::on_hierarchy_deactivated() {
     }
   }
   // Routines end with their object's activity (not with the component's flag).
-  if (has_routines) world_->scheduler().stop_if([this](Component* owner) { return owner->object_ == this; });
+  if (has_routines)
+    world_->scheduler().stop_if([this](Component* owner) { return owner->object_ == this; });
 }
 
 Component* Object::attach(std::unique_ptr<Component> c) {
@@ -81,7 +85,8 @@ Component* Object::attach(std::unique_ptr<Component> c) {
   if (active_in_hierarchy_) {
     raw->created_ = true;
     raw->on_create();
-    if (raw->enabled_ && !raw->enable_sent_ && active_in_hierarchy_ && !raw->destroyed_) world_->send_enable(raw);
+    if (raw->enabled_ && !raw->enable_sent_ && active_in_hierarchy_ && !raw->destroyed_)
+      world_->send_enable(raw);
   }
   return raw;
 }
@@ -112,7 +117,8 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
     set_rotation(wr);
     if (parent) {
       const vec3 ps = parent->world_scale();
-      local_scale_ = vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+      local_scale_ = vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                          ps.z != 0 ? ws.z / ps.z : 0);
     } else {
       local_scale_ = ws;
     }
@@ -167,9 +173,7 @@ Object* Object::find_deep(std::string_view name) {
   return nullptr;
 }
 
-std::string Object::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string Object::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 // --- transform ---------------------------------------------------------------
 
@@ -248,8 +252,14 @@ void Object::translate(const vec3& delta, Space space) {
 vec3 Object::transform_point(const vec3& p) const { return multiply_point(local_to_world(), p); }
 vec3 Object::transform_direction(const vec3& d) const { return rotation() * d; }
 vec3 Object::transform_vector(const vec3& v) const { return multiply_vector(local_to_world(), v); }
-vec3 Object::inverse_transform_point(const vec3& p) const { return multiply_point(world_to_local(), p); }
-vec3 Object::inverse_transform_direction(const vec3& d) const { return glm::inverse(rotation()) * d; }
-vec3 Object::inverse_transform_vector(const vec3& v) const { return multiply_vector(world_to_local(), v); }
+vec3 Object::inverse_transform_point(const vec3& p) const {
+  return multiply_point(world_to_local(), p);
+}
+vec3 Object::inverse_transform_direction(const vec3& d) const {
+  return glm::inverse(rotation()) * d;
+}
+vec3 Object::inverse_transform_vector(const vec3& v) const {
+  return multiply_vector(world_to_local(), v);
+}
 
 }  // namespace eng

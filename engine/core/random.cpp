@@ -21,8 +21,8 @@ void Random::seed(std::uint32_t s) {
   std::uint64_t x = s;
   const std::uint64_t a = splitmix64(x);
   const std::uint64_t b = splitmix64(x);
-  s_ = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(b),
-        static_cast<std::uint32_t>(b >> 32)};
+  s_ = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32),
+        static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)};
   if (s_[0] == 0 && s_[1] == 0 && s_[2] == 0 && s_[3] == 0) s_[0] = 1;
 }
 
@@ -49,7 +49,8 @@ std::uint32_t Random::next_u32() {
 // Multiply-shift with rejection of the few low products that would bias the result.
 int Random::range_int(int a, int b) {
   if (b <= a) return a;
-  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - static_cast<std::int64_t>(a));
+  const auto span =
+      static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - static_cast<std::int64_t>(a));
   std::uint64_t m = static_cast<std::uint64_t>(next_u32()) * span;
   auto low = static_cast<std::uint32_t>(m);
   if (low < span) {
@@ -62,7 +63,9 @@ int Random::range_int(int a, int b) {
   return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(m >> 32));
 }
 
-float Random::unit_from_bits(std::uint32_t bits) { return static_cast<float>(bits >> 8) / 16777215.0f; }
+float Random::unit_from_bits(std::uint32_t bits) {
+  return static_cast<float>(bits >> 8) / 16777215.0f;
+}
 
 float Random::unit_exclusive_from_bits(std::uint32_t bits) {
   return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);

@@ -1,8 +1,8 @@
-// The engine's pseudo-random numbers: one small deterministic generator (xoshiro128**, seeded through
-// splitmix64) and the one process-wide instance the game draws from. Everything is integer or
-// correctly rounded float arithmetic, so a seed gives the same numbers with every compiler, standard
-// library and platform; that is why no std distributions are used here. Not thread-safe: the
-// simulation draws from the main thread only.
+// The engine's pseudo-random numbers: one small deterministic generator (xoshiro128**, seeded
+// through splitmix64) and the one process-wide instance the game draws from. Everything is integer
+// or correctly rounded float arithmetic, so a seed gives the same numbers with every compiler,
+// standard library and platform; that is why no std distributions are used here. Not thread-safe:
+// the simulation draws from the main thread only.
 #pragma once
 
 #include <array>
@@ -57,9 +57,9 @@ class Random {
   State s_{};
 };
 
-// The generator shared by the whole process. Seeding it resets the sequence for every user, which is
-// how a level's seed picks the same track and the same menu picture. Seeded with 0 until start-up
-// seeds it from the injected clock.
+// The generator shared by the whole process. Seeding it resets the sequence for every user, which
+// is how a level's seed picks the same track and the same menu picture. Seeded with 0 until
+// start-up seeds it from the injected clock.
 Random& shared_random();
 
 }  // namespace eng

@@ -111,7 +111,8 @@ void Scheduler::stop_all() {
 
 void Scheduler::resume_frame_waits(double scaled_dt, double unscaled_dt) {
   if (order_dirty_) {
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](uint64_t id) { return !states_.count(id); }),
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [this](uint64_t id) { return !states_.count(id); }),
                  order_.end());
     order_dirty_ = false;
   }
@@ -121,19 +122,17 @@ void Scheduler::resume_frame_waits(double scaled_dt, double unscaled_dt) {
     if (!st || st->running || st->since_frame >= frame_) continue;
     bool ready = false;
     switch (st->kind) {
-      case WaitKind::NextFrame:
-        ready = true;
-        break;
+      case WaitKind::NextFrame: ready = true; break;
       case WaitKind::Seconds:
         st->elapsed += scaled_dt;
-        ready = st->seconds <= 0.0 || (scaled_dt > 0.0 && st->elapsed + kTimeEpsilon >= st->seconds);
+        ready =
+            st->seconds <= 0.0 || (scaled_dt > 0.0 && st->elapsed + kTimeEpsilon >= st->seconds);
         break;
       case WaitKind::RealSeconds:
         st->elapsed += unscaled_dt;
         ready = st->elapsed + kTimeEpsilon >= st->seconds;
         break;
-      default:
-        break;
+      default: break;
     }
     if (ready) resume(st);
   }
@@ -146,7 +145,8 @@ void Scheduler::resume_end_of_frame() {
     RoutineState* st = state(id);
     // Only waits made before this pass began: a routine that waits for the
     // end of the frame again from here goes on at the next frame's end.
-    if (!st || st->running || st->kind != WaitKind::EndOfFrame || st->eof_serial >= eof_passes_) continue;
+    if (!st || st->running || st->kind != WaitKind::EndOfFrame || st->eof_serial >= eof_passes_)
+      continue;
     resume(st);
   }
 }
@@ -187,6 +187,8 @@ bool Routine::Awaiter::await_suspend(Handle h) {
   return true;
 }
 
-bool RoutineHandle::running() const { return valid() && World::current() && world().scheduler().is_running(id_); }
+bool RoutineHandle::running() const {
+  return valid() && World::current() && world().scheduler().is_running(id_);
+}
 
 }  // namespace eng

@@ -77,7 +77,8 @@ void AutoResetEvent::wait() {
 
 bool AutoResetEvent::wait_for_ms(int milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; })) return false;
+  if (!cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; }))
+    return false;
   signalled_ = false;
   return true;
 }

@@ -57,7 +57,8 @@ class LockedQueue {
   // Takes everything queued so far, oldest first.
   std::vector<T> drain() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<T> out(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+    std::vector<T> out(std::make_move_iterator(items_.begin()),
+                       std::make_move_iterator(items_.end()));
     items_.clear();
     return out;
   }

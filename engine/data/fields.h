@@ -74,7 +74,8 @@ class RecordAccess {
 template <class T, class = void>
 struct has_fields : std::false_type {};
 template <class T>
-struct has_fields<T, std::void_t<decltype(std::declval<T&>().fields(std::declval<FieldVisitor&>()))>>
+struct has_fields<T,
+                  std::void_t<decltype(std::declval<T&>().fields(std::declval<FieldVisitor&>()))>>
     : std::true_type {};
 
 template <class T>

@@ -112,7 +112,8 @@ std::string json_too_deep(std::string_view text) {
 
 bool parse_json_text(std::string_view text, Json& out, std::string& error) {
   if (std::string where = json_too_deep(text); !where.empty()) {
-    error = fmt::format("nested deeper than {} levels of arrays and objects at {}", max_json_depth, where);
+    error = fmt::format("nested deeper than {} levels of arrays and objects at {}", max_json_depth,
+                        where);
     return false;
   }
   try {
@@ -120,7 +121,8 @@ bool parse_json_text(std::string_view text, Json& out, std::string& error) {
   } catch (const Json::exception& e) {
     std::string msg = e.what();
     // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-    if (size_t close = msg.find("] "); msg.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+    if (size_t close = msg.find("] ");
+        msg.rfind("[json.exception", 0) == 0 && close != std::string::npos)
       msg = msg.substr(close + 2);
     error = "not valid JSON: " + msg;
     return false;
@@ -152,14 +154,20 @@ bool expected(std::string& error, const char* what, const Json& got) {
 bool non_finite_from_text(const Json& j, double& v) {
   if (!j.is_string()) return false;
   const auto& s = j.get_ref<const std::string&>();
-  if (s == "inf") v = INFINITY;
-  else if (s == "-inf") v = -INFINITY;
-  else if (s == "nan") v = NAN;
-  else return false;
+  if (s == "inf")
+    v = INFINITY;
+  else if (s == "-inf")
+    v = -INFINITY;
+  else if (s == "nan")
+    v = NAN;
+  else
+    return false;
   return true;
 }
 
-std::string number_text(double v) { return std::isfinite(v) ? fmt::format("{:g}", v) : format_double(v); }
+std::string number_text(double v) {
+  return std::isfinite(v) ? fmt::format("{:g}", v) : format_double(v);
+}
 
 bool read_number(const Json& j, double& v, std::string& error) {
   if (j.is_number()) {
@@ -188,8 +196,8 @@ std::string key_list(std::initializer_list<const char*> keys) {
 
 // An object of float components such as {"x":1,"y":2,"z":3}. Keys after `required` are optional
 // and keep what `out` holds.
-bool read_components(const Json& j, std::initializer_list<const char*> keys, size_t required, float* out,
-                     std::string& error) {
+bool read_components(const Json& j, std::initializer_list<const char*> keys, size_t required,
+                     float* out, std::string& error) {
   const std::string shape = "an object {" + key_list(keys) + "}";
   if (!j.is_object()) return expected(error, shape.c_str(), j);
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -219,12 +227,16 @@ bool read_tuples(const Json& j, std::initializer_list<size_t> lengths, const cha
   out.clear();
   for (size_t i = 0; i < j.size(); ++i) {
     const Json& k = j[i];
-    const bool length_ok = k.is_array() && std::find(lengths.begin(), lengths.end(), k.size()) != lengths.end();
-    if (!length_ok) return fail(error, "entry " + std::to_string(i) + ": expected " + shape + ", got " + json_kind(k));
+    const bool length_ok =
+        k.is_array() && std::find(lengths.begin(), lengths.end(), k.size()) != lengths.end();
+    if (!length_ok)
+      return fail(error,
+                  "entry " + std::to_string(i) + ": expected " + shape + ", got " + json_kind(k));
     std::vector<float> nums(k.size());
     for (size_t n = 0; n < k.size(); ++n) {
       std::string inner;
-      if (!read_float(k[n], nums[n], inner)) return fail(error, "entry " + std::to_string(i) + ": " + inner);
+      if (!read_float(k[n], nums[n], inner))
+        return fail(error, "entry " + std::to_string(i) + ": " + inner);
     }
     out.push_back(std::move(nums));
   }
@@ -259,8 +271,8 @@ bool json_numbers_within(const Json& j, double limit, std::string& error) {
   }
   if (!std::isfinite(v)) return fail(error, "expected a finite number, got " + number_text(v));
   if (std::fabs(v) > limit)
-    return fail(error, "expected a number from " + number_text(-limit) + " to " + number_text(limit) + ", got " +
-                           number_text(v));
+    return fail(error, "expected a number from " + number_text(-limit) + " to " +
+                           number_text(limit) + ", got " + number_text(v));
   return true;
 }
 
@@ -281,7 +293,8 @@ bool json_to_value(const Json& j, int& v, std::string& error) {
   if (j.is_number_float()) {
     const double d = j.get<double>();
     if (std::floor(d) != d) return fail(error, "expected an integer, got " + j.dump());
-    if (d > INT_MAX || d < INT_MIN) return fail(error, "expected an integer, got " + j.dump() + " (out of range)");
+    if (d > INT_MAX || d < INT_MIN)
+      return fail(error, "expected an integer, got " + j.dump() + " (out of range)");
     v = static_cast<int>(d);
     return true;
   }
@@ -290,7 +303,9 @@ bool json_to_value(const Json& j, int& v, std::string& error) {
 
 bool json_to_value(const Json& j, float& v, std::string& error) { return read_float(j, v, error); }
 
-bool json_to_value(const Json& j, double& v, std::string& error) { return read_number(j, v, error); }
+bool json_to_value(const Json& j, double& v, std::string& error) {
+  return read_number(j, v, error);
+}
 
 bool json_to_value(const Json& j, std::string& v, std::string& error) {
   if (!j.is_string()) return expected(error, "a string", j);
@@ -326,10 +341,12 @@ bool json_to_value(const Json& j, Color& v, std::string& error) {
 
 bool json_to_value(const Json& j, Curve& v, std::string& error) {
   std::vector<std::vector<float>> keys;
-  if (!read_tuples(j, {2, 4}, "a list of [time, value, inTangent, outTangent]", keys, error)) return false;
+  if (!read_tuples(j, {2, 4}, "a list of [time, value, inTangent, outTangent]", keys, error))
+    return false;
   std::vector<Keyframe> frames;
   frames.reserve(keys.size());
-  for (auto& k : keys) frames.push_back({k[0], k[1], k.size() > 2 ? k[2] : 0.0f, k.size() > 3 ? k[3] : 0.0f});
+  for (auto& k : keys)
+    frames.push_back({k[0], k[1], k.size() > 2 ? k[2] : 0.0f, k.size() > 3 ? k[3] : 0.0f});
   v = Curve(std::move(frames));
   return true;
 }
@@ -338,10 +355,12 @@ bool json_to_value(const Json& j, Gradient& v, std::string& error) {
   const char* shape = "an object {colors: [[t,r,g,b],...], alphas: [[t,a],...]}";
   if (!j.is_object()) return expected(error, shape, j);
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "colors" && it.key() != "alphas") return fail(error, "unknown key '" + it.key() + "' in " + shape);
+    if (it.key() != "colors" && it.key() != "alphas")
+      return fail(error, "unknown key '" + it.key() + "' in " + shape);
   std::vector<std::vector<float>> cs, as;
   std::string inner;
-  if (auto it = j.find("colors"); it != j.end() && !read_tuples(*it, {4}, "[t, r, g, b]", cs, inner))
+  if (auto it = j.find("colors");
+      it != j.end() && !read_tuples(*it, {4}, "[t, r, g, b]", cs, inner))
     return fail(error, "colors: " + inner);
   if (auto it = j.find("alphas"); it != j.end() && !read_tuples(*it, {2}, "[t, a]", as, inner))
     return fail(error, "alphas: " + inner);
@@ -408,14 +427,16 @@ Json value_to_json(const Color& v) {
 
 Json value_to_json(const Curve& v) {
   Json a = Json::array();
-  for (const Keyframe& k : v.keys()) a.push_back(float_array({k.time, k.value, k.in_tangent, k.out_tangent}));
+  for (const Keyframe& k : v.keys())
+    a.push_back(float_array({k.time, k.value, k.in_tangent, k.out_tangent}));
   return a;
 }
 
 Json value_to_json(const Gradient& v) {
   Json j = Json::object();
   Json colors = Json::array();
-  for (const ColorKey& k : v.color_keys()) colors.push_back(float_array({k.time, k.color.r, k.color.g, k.color.b}));
+  for (const ColorKey& k : v.color_keys())
+    colors.push_back(float_array({k.time, k.color.r, k.color.g, k.color.b}));
   Json alphas = Json::array();
   for (const AlphaKey& k : v.alpha_keys()) alphas.push_back(float_array({k.time, k.alpha}));
   j["colors"] = std::move(colors);
@@ -423,7 +444,8 @@ Json value_to_json(const Gradient& v) {
   return j;
 }
 
-// --- the reader -------------------------------------------------------------------------------------
+// --- the reader
+// -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -435,8 +457,10 @@ size_t edit_distance(std::string_view a, std::string_view b) {
   for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); ++i)
     for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[a.size()][b.size()];
 }
@@ -445,8 +469,8 @@ class JsonFieldReader final : public FieldVisitor {
  public:
   explicit JsonFieldReader(JsonReadContext& ctx) : ctx_(ctx) {}
 
-  void read_object(const FieldList& list, const Json& obj, const std::string& path, const std::string& owner,
-                   std::initializer_list<std::string_view> reserved) {
+  void read_object(const FieldList& list, const Json& obj, const std::string& path,
+                   const std::string& owner, std::initializer_list<std::string_view> reserved) {
     if (!obj.is_object()) {
       ctx_.error(path, std::string("expected an object of fields, got ") + json_kind(obj));
       return;
@@ -495,12 +519,15 @@ class JsonFieldReader final : public FieldVisitor {
     int number = 0;
     std::string error;
     if (!json_to_value(*j, number, error)) {
-      ctx_.error(path, names.empty() ? error : std::string("expected one of: ") + listed() + ", got " + json_kind(*j));
+      ctx_.error(path, names.empty() ? error
+                                     : std::string("expected one of: ") + listed() + ", got " +
+                                           json_kind(*j));
       return;
     }
-    if (!names.empty() &&
-        std::none_of(names.begin(), names.end(), [&](const auto& p) { return p.second == number; })) {
-      ctx_.error(path, "unknown enum value " + std::to_string(number) + " (expected one of: " + listed() + ")");
+    if (!names.empty() && std::none_of(names.begin(), names.end(),
+                                       [&](const auto& p) { return p.second == number; })) {
+      ctx_.error(path, "unknown enum value " + std::to_string(number) +
+                           " (expected one of: " + listed() + ")");
       return;
     }
     v = number;
@@ -564,8 +591,8 @@ class JsonFieldReader final : public FieldVisitor {
     const Json* element;  // the value of the one unnamed field (an array element)
     std::string path;
     std::string owner;
-    std::vector<char> used;           // per key of object
-    std::vector<const char*> names;   // fields visited, for hints
+    std::vector<char> used;          // per key of object
+    std::vector<const char*> names;  // fields visited, for hints
   };
 
   void push_object(const Json& obj, const std::string& path, const std::string& owner) {
@@ -628,7 +655,8 @@ class JsonFieldReader final : public FieldVisitor {
   std::vector<Scope> scopes_;
 };
 
-// --- the writer -------------------------------------------------------------------------------------
+// --- the writer
+// -------------------------------------------------------------------------------------
 
 class JsonFieldWriter final : public FieldVisitor {
  public:
@@ -694,8 +722,9 @@ class JsonFieldWriter final : public FieldVisitor {
 
 }  // namespace
 
-void read_fields(const FieldList& list, const Json& obj, const std::string& json_path, const std::string& owner,
-                 JsonReadContext& ctx, std::initializer_list<std::string_view> reserved) {
+void read_fields(const FieldList& list, const Json& obj, const std::string& json_path,
+                 const std::string& owner, JsonReadContext& ctx,
+                 std::initializer_list<std::string_view> reserved) {
   JsonFieldReader reader(ctx);
   reader.read_object(list, obj, json_path, owner, reserved);
 }

@@ -55,14 +55,15 @@ bool read_json_file(const std::string& path, Json& out, std::vector<DataError>& 
 
 namespace {
 
-const char* const kObjectKeys[] = {"name",  "active",     "tag",      "layer",    "position",
-                                   "rotation", "scale", "components", "children"};
+const char* const kObjectKeys[] = {"name",     "active", "tag",        "layer",   "position",
+                                   "rotation", "scale",  "components", "children"};
 const char* const kInstanceKeys[] = {"instance", "overrides"};
 
 // One file being built.
 class FileBuild {
  public:
-  FileBuild(World& world, TemplateLibrary& library, std::string file, std::vector<DataError>& errors)
+  FileBuild(World& world, TemplateLibrary& library, std::string file,
+            std::vector<DataError>& errors)
       : world_(world), library_(library), errors_(errors) {
     ctx_.file = std::move(file);
     ctx_.errors = &errors_;
@@ -82,18 +83,23 @@ class FileBuild {
     if (!parent && on_root) on_root(o);
     for (auto it = e.begin(); it != e.end(); ++it) {
       const std::string& k = it.key();
-      const bool known = std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys) ||
-                         (instance && std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), k) !=
-                                          std::end(kInstanceKeys));
-      if (!known) error(path + json_path_key(k), "unknown key '" + k + "' on an " + (instance ? "instance" : "object"));
+      const bool known =
+          std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys) ||
+          (instance && std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), k) !=
+                           std::end(kInstanceKeys));
+      if (!known)
+        error(path + json_path_key(k),
+              "unknown key '" + k + "' on an " + (instance ? "instance" : "object"));
     }
     properties(o, e, path);
     if (auto it = e.find("components"); it != e.end()) components(o, *it, path + "/components");
     if (auto it = e.find("children"); it != e.end()) {
       if (!it->is_array()) {
-        error(path + "/children", std::string("expected an array of objects, got ") + json_kind(*it));
+        error(path + "/children",
+              std::string("expected an array of objects, got ") + json_kind(*it));
       } else {
-        for (size_t i = 0; i < it->size(); ++i) entry((*it)[i], path + "/children" + json_path_index(i), o);
+        for (size_t i = 0; i < it->size(); ++i)
+          entry((*it)[i], path + "/children" + json_path_index(i), o);
       }
     }
     return o;
@@ -115,9 +121,11 @@ class FileBuild {
   }
 
   // Fields of a component that a loader of another format made; `skip` are that format's keys.
-  void add_fields(Component& c, const Json& fields, std::string path, const std::vector<std::string>& skip) {
+  void add_fields(Component& c, const Json& fields, std::string path,
+                  const std::vector<std::string>& skip) {
     if (!fields.is_object()) {
-      error(path, std::string("expected an object of ") + c.type_name() + " fields, got " + json_kind(fields));
+      error(path, std::string("expected an object of ") + c.type_name() + " fields, got " +
+                      json_kind(fields));
       return;
     }
     auto owned = std::make_shared<Json>(fields);
@@ -125,7 +133,9 @@ class FileBuild {
     pending_.push_back({&c, nullptr, std::move(path), Pending::Loader, std::move(owned)});
   }
 
-  void error(std::string path, std::string message) { ctx_.error(std::move(path), std::move(message)); }
+  void error(std::string path, std::string message) {
+    ctx_.error(std::move(path), std::move(message));
+  }
   const std::string& file() const { return ctx_.file; }
   void set_number_limit(double limit) { ctx_.number_limit = limit; }
 
@@ -153,7 +163,8 @@ class FileBuild {
     std::string tpl_name;
     Object* source = nullptr;
     if (!name_json.is_string()) {
-      error(path + "/instance", std::string("expected a template name, got ") + json_kind(name_json));
+      error(path + "/instance",
+            std::string("expected a template name, got ") + json_kind(name_json));
     } else {
       tpl_name = name_json.get<std::string>();
       std::string why;
@@ -171,13 +182,16 @@ class FileBuild {
       std::string name;
       if (read_value(*it, name, path + "/name")) copy->set_name(std::move(name));
     }
-    if (auto it = e.find("overrides"); it != e.end()) overrides(copy, tpl_name, *it, path + "/overrides");
+    if (auto it = e.find("overrides"); it != e.end())
+      overrides(copy, tpl_name, *it, path + "/overrides");
     return copy;
   }
 
-  void overrides(Object* copy, const std::string& tpl_name, const Json& o, const std::string& path) {
+  void overrides(Object* copy, const std::string& tpl_name, const Json& o,
+                 const std::string& path) {
     if (!o.is_object()) {
-      error(path, std::string("expected an object of \"path:ComponentType\": {fields}, got ") + json_kind(o));
+      error(path, std::string("expected an object of \"path:ComponentType\": {fields}, got ") +
+                      json_kind(o));
       return;
     }
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -185,7 +199,8 @@ class FileBuild {
       std::string_view rel, type;
       split_type(it.key(), rel, type);
       if (type.empty() || it.key().find(':') == std::string::npos) {
-        error(p, "expected a key \"relative/path:ComponentType\" (\":Type\" for the instance's root)");
+        error(p,
+              "expected a key \"relative/path:ComponentType\" (\":Type\" for the instance's root)");
         continue;
       }
       Object* target = rel.empty() ? copy : copy->find_child(rel);
@@ -195,8 +210,9 @@ class FileBuild {
       }
       Component* c = find_component(target, type);
       if (!c) {
-        error(p, "no " + std::string(type) + " component on '" + (rel.empty() ? target->name() : std::string(rel)) +
-                     "' in template '" + tpl_name + "'");
+        error(p, "no " + std::string(type) + " component on '" +
+                     (rel.empty() ? target->name() : std::string(rel)) + "' in template '" +
+                     tpl_name + "'");
         continue;
       }
       if (!it->is_object()) {
@@ -252,7 +268,8 @@ class FileBuild {
       const Json& c = list[i];
       const std::string p = path + json_path_index(i);
       if (!c.is_object()) {
-        error(p, std::string("expected a component {\"type\": ..., fields...}, got ") + json_kind(c));
+        error(p,
+              std::string("expected a component {\"type\": ..., fields...}, got ") + json_kind(c));
         continue;
       }
       auto type_it = c.find("type");
@@ -310,7 +327,8 @@ Object* build_template_file(World& world, TemplateLibrary& library, const std::s
   return root;
 }
 
-// A scene file: {"objects": [...]}. Fills roots (assets) in file order, also when errors were found.
+// A scene file: {"objects": [...]}. Fills roots (assets) in file order, also when errors were
+// found.
 void build_scene_file(World& world, TemplateLibrary& library, const std::string& path,
                       std::vector<DataError>& errors, std::vector<Object*>& roots) {
   Json doc;
@@ -321,18 +339,21 @@ void build_scene_file(World& world, TemplateLibrary& library, const std::string&
     return;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects") build.error(json_path_key(it.key()), "unknown key '" + it.key() + "' in a scene");
+    if (it.key() != "objects")
+      build.error(json_path_key(it.key()), "unknown key '" + it.key() + "' in a scene");
   auto objects = doc.find("objects");
   if (objects == doc.end()) {
     build.error("", "missing 'objects'");
     return;
   }
   if (!objects->is_array()) {
-    build.error("/objects", std::string("expected an array of objects, got ") + json_kind(*objects));
+    build.error("/objects",
+                std::string("expected an array of objects, got ") + json_kind(*objects));
     return;
   }
   for (size_t i = 0; i < objects->size(); ++i)
-    if (Object* o = build.entry((*objects)[i], "/objects" + json_path_index(i), nullptr)) roots.push_back(o);
+    if (Object* o = build.entry((*objects)[i], "/objects" + json_path_index(i), nullptr))
+      roots.push_back(o);
   FileRefs refs(roots, true, &library);
   build.read_fields_pass(refs);
 }
@@ -386,7 +407,9 @@ void TemplateLibrary::set_loader(std::string prefix, Loader loader, PathOf path_
 const TemplateLibrary::Hook* TemplateLibrary::hook_for(std::string_view name) const {
   const Hook* best = nullptr;
   for (const Hook& h : hooks_)
-    if (name.substr(0, h.prefix.size()) == h.prefix && (!best || h.prefix.size() > best->prefix.size())) best = &h;
+    if (name.substr(0, h.prefix.size()) == h.prefix &&
+        (!best || h.prefix.size() > best->prefix.size()))
+      best = &h;
   return best;
 }
 
@@ -482,8 +505,8 @@ bool TemplateLibrary::load_all() {
   std::vector<std::string> names;
   for (const fs::path& d : {dir, fs::path(root_) / "generated" / "templates"}) {
     if (!fs::is_directory(d, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(d, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(d, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_regular_file() || it->path().extension() != ".json") continue;
       fs::path rel = fs::relative(it->path(), d, ec);
       names.push_back(rel.replace_extension().generic_string());
@@ -521,7 +544,8 @@ struct EntryBuilder::Impl {
   FileBuild build;
 };
 
-EntryBuilder::EntryBuilder(TemplateLibrary& library, std::string file, std::vector<DataError>& errors)
+EntryBuilder::EntryBuilder(TemplateLibrary& library, std::string file,
+                           std::vector<DataError>& errors)
     : impl_(std::make_unique<Impl>(library, std::move(file), errors)) {}
 EntryBuilder::~EntryBuilder() = default;
 
@@ -531,7 +555,8 @@ Object* EntryBuilder::entry(const Json& e, const std::string& json_path, Object*
   return impl_->world.create_asset("(unnamed)", parent);
 }
 
-void EntryBuilder::add_fields(Component& c, const Json& fields, std::string json_path, std::vector<std::string> skip) {
+void EntryBuilder::add_fields(Component& c, const Json& fields, std::string json_path,
+                              std::vector<std::string> skip) {
   impl_->build.add_fields(c, fields, std::move(json_path), skip);
 }
 
@@ -542,7 +567,8 @@ void EntryBuilder::error(std::string json_path, std::string message) {
 const std::string& EntryBuilder::file() const { return impl_->build.file(); }
 void EntryBuilder::set_number_limit(double limit) { impl_->build.set_number_limit(limit); }
 
-// --- references -----------------------------------------------------------------------------------
+// --- references
+// -----------------------------------------------------------------------------------
 
 FileRefs::FileRefs(std::vector<Object*> roots, bool scene_paths, TemplateLibrary* library)
     : roots_(std::move(roots)), scene_paths_(scene_paths), library_(library) {}
@@ -555,7 +581,8 @@ Object* FileRefs::find_path(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view first = path.substr(0, slash);
   for (Object* r : roots_)
-    if (r->name() == first) return slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
+    if (r->name() == first)
+      return slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
   return nullptr;
 }
 
@@ -621,12 +648,13 @@ std::optional<std::string> FileRefs::write(const RefAccess& r) const {
   return std::nullopt;
 }
 
-// --- scenes -----------------------------------------------------------------------------------------
+// --- scenes
+// -----------------------------------------------------------------------------------------
 
 namespace {
 
-bool build_scene(World& world, TemplateLibrary& library, const std::string& path, std::vector<DataError>& errors,
-                 std::vector<Object*>& roots) {
+bool build_scene(World& world, TemplateLibrary& library, const std::string& path,
+                 std::vector<DataError>& errors, std::vector<Object*>& roots) {
   if (&world != &library.world()) {
     errors.push_back({path, "", "the template library belongs to another world"});
     return false;
@@ -657,7 +685,8 @@ bool load_scene_file(World& world, TemplateLibrary& library, const std::string& 
   return ok;
 }
 
-std::vector<DataError> check_scene_file(World& world, TemplateLibrary& library, const std::string& path) {
+std::vector<DataError> check_scene_file(World& world, TemplateLibrary& library,
+                                        const std::string& path) {
   std::vector<DataError> found;
   std::vector<Object*> roots;
   build_scene(world, library, path, found, roots);
@@ -665,7 +694,8 @@ std::vector<DataError> check_scene_file(World& world, TemplateLibrary& library, 
   return found;
 }
 
-SceneBuilder scene_builder(TemplateLibrary& library, std::string path, std::function<void(const DataError&)> on_error) {
+SceneBuilder scene_builder(TemplateLibrary& library, std::string path,
+                           std::function<void(const DataError&)> on_error) {
   return [&library, path = std::move(path), on_error = std::move(on_error)](World& w) {
     std::vector<DataError> errors;
     load_scene_file(w, library, path, &errors);

@@ -29,7 +29,8 @@ class TemplateLibrary {
   // Builds the template `name` (the whole name, prefix included) as a new asset tree and returns
   // its root, adding every problem it finds to the list; a root returned with problems listed is
   // discarded by the library. Returning null with nothing listed means there is no such template.
-  using Loader = std::function<Object*(TemplateLibrary&, std::string_view name, std::vector<DataError>&)>;
+  using Loader =
+      std::function<Object*(TemplateLibrary&, std::string_view name, std::vector<DataError>&)>;
   // The file behind a name, for messages.
   using PathOf = std::function<std::string(std::string_view name)>;
 
@@ -128,7 +129,8 @@ class EntryBuilder {
   Object* entry(const Json& e, const std::string& json_path, Object* parent);
   // Queues `fields` for the fields pass as c's fields, skipping the keys in `skip` (the loader's
   // own keys in the same JSON object); any other key that c has no field for is an error.
-  void add_fields(Component& c, const Json& fields, std::string json_path, std::vector<std::string> skip = {});
+  void add_fields(Component& c, const Json& fields, std::string json_path,
+                  std::vector<std::string> skip = {});
   // Reads every queued component's fields, in the order queued.
   void read_fields(RefResolver& refs);
   void error(std::string json_path, std::string message);
@@ -152,7 +154,8 @@ bool read_json_file(const std::string& path, Json& out, std::vector<DataError>& 
 bool load_scene_file(World& world, TemplateLibrary& library, const std::string& path,
                      std::vector<DataError>* errors);
 // Everything load_scene_file would report, without touching the scene.
-std::vector<DataError> check_scene_file(World& world, TemplateLibrary& library, const std::string& path);
+std::vector<DataError> check_scene_file(World& world, TemplateLibrary& library,
+                                        const std::string& path);
 
 // A builder for World::register_scene that loads the file; errors go to on_error, or to the log
 // without one.

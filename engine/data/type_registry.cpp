@@ -9,7 +9,9 @@
 
 namespace eng {
 
-void TypeRegistry::add(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+void TypeRegistry::add(std::string name, Factory factory) {
+  factories_[std::move(name)] = std::move(factory);
+}
 
 std::unique_ptr<Component> TypeRegistry::create(std::string_view name) const {
   auto it = factories_.find(name);
@@ -17,7 +19,9 @@ std::unique_ptr<Component> TypeRegistry::create(std::string_view name) const {
   return it->second();
 }
 
-bool TypeRegistry::contains(std::string_view name) const { return factories_.find(name) != factories_.end(); }
+bool TypeRegistry::contains(std::string_view name) const {
+  return factories_.find(name) != factories_.end();
+}
 
 std::vector<std::string> TypeRegistry::names() const {
   std::vector<std::string> out;
@@ -31,7 +35,8 @@ namespace {
 // are seen too) and reports names that no file could use.
 class FieldListChecker final : public FieldVisitor {
  public:
-  FieldListChecker(std::string file, std::vector<DataError>& errors) : file_(std::move(file)), errors_(errors) {
+  FieldListChecker(std::string file, std::vector<DataError>& errors)
+      : file_(std::move(file)), errors_(errors) {
     scopes_.push_back({"", {}, false});
   }
 
@@ -80,7 +85,8 @@ class FieldListChecker final : public FieldVisitor {
     else if (!s.names.insert(n).second)
       errors_.push_back({file_, path, "field '" + n + "' is listed twice"});
     else if (scopes_.size() == 1 && (n == "type" || n == "enabled"))
-      errors_.push_back({file_, path, "field '" + n + "' clashes with the component's own \"" + n + "\" key"});
+      errors_.push_back(
+          {file_, path, "field '" + n + "' clashes with the component's own \"" + n + "\" key"});
     return path;
   }
 
@@ -101,7 +107,9 @@ std::vector<DataError> find_component_type_errors(const TypeRegistry& types) {
       continue;
     }
     if (name != c->type_name()) {
-      errors.push_back({file, "", std::string("registered as '") + name + "' but reports the type '" + c->type_name() + "'"});
+      errors.push_back({file, "",
+                        std::string("registered as '") + name + "' but reports the type '" +
+                            c->type_name() + "'"});
       continue;
     }
     {

@@ -1,5 +1,5 @@
-// Curve evaluation. The Hermite basis is written out (rather than built from a library spline) so the
-// numbers are the ones the tests compute by hand, on every compiler.
+// Curve evaluation. The Hermite basis is written out (rather than built from a library spline) so
+// the numbers are the ones the tests compute by hand, on every compiler.
 #include "engine/math/curve.h"
 
 #include <algorithm>

@@ -9,13 +9,14 @@ namespace {
 
 template <typename Key>
 void sort_by_time(std::vector<Key>& keys) {
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
 template <typename Key>
 void insert_by_time(std::vector<Key>& keys, const Key& k) {
-  const auto at =
-      std::upper_bound(keys.begin(), keys.end(), k, [](const Key& a, const Key& b) { return a.time < b.time; });
+  const auto at = std::upper_bound(keys.begin(), keys.end(), k,
+                                   [](const Key& a, const Key& b) { return a.time < b.time; });
   keys.insert(at, k);
 }
 
@@ -57,11 +58,12 @@ Color Gradient::evaluate(float t) const {
   const float u = clamp01(t);
   vec3 rgb(1.0f);
   if (!colors_.empty()) {
-    rgb = piecewise<ColorKey, vec3>(colors_, u,
-                                    [](const ColorKey& k) { return vec3(k.color.r, k.color.g, k.color.b); });
+    rgb = piecewise<ColorKey, vec3>(
+        colors_, u, [](const ColorKey& k) { return vec3(k.color.r, k.color.g, k.color.b); });
   }
   float a = 1.0f;
-  if (!alphas_.empty()) a = piecewise<AlphaKey, float>(alphas_, u, [](const AlphaKey& k) { return k.alpha; });
+  if (!alphas_.empty())
+    a = piecewise<AlphaKey, float>(alphas_, u, [](const AlphaKey& k) { return k.alpha; });
   return {rgb.x, rgb.y, rgb.z, a};
 }
 

@@ -55,7 +55,9 @@ bool approximately(float a, float b) {
   return std::fabs(a - b) <= 1e-6f * scale;
 }
 
-float delta_angle(float current, float target) { return wrap_time(target - current + 180.0f, 360.0f) - 180.0f; }
+float delta_angle(float current, float target) {
+  return wrap_time(target - current + 180.0f, 360.0f) - 180.0f;
+}
 
 vec2 normalize_safe(const vec2& v) {
   const float len = magnitude(v);
@@ -93,7 +95,9 @@ float angle_between(const vec2& a, const vec2& b) {
   return std::atan2(std::fabs(a.x * b.y - a.y * b.x), dot(a, b)) * rad_to_deg;
 }
 
-float angle_between(const vec3& a, const vec3& b) { return std::atan2(magnitude(cross(a, b)), dot(a, b)) * rad_to_deg; }
+float angle_between(const vec3& a, const vec3& b) {
+  return std::atan2(magnitude(cross(a, b)), dot(a, b)) * rad_to_deg;
+}
 
 float signed_angle(const vec3& a, const vec3& b, const vec3& axis) {
   return angle_between(a, b) * sign(dot(axis, cross(a, b)));
@@ -135,9 +139,9 @@ float wrap_degrees(double deg) {
 }  // namespace
 
 // With R = Ry * Rx * Rz and R[row][col]: R[1][2] = -sin(pitch), (R[0][2], R[2][2]) = cos(pitch) *
-// (sin yaw, cos yaw) and (R[1][0], R[1][1]) = cos(pitch) * (sin roll, cos roll). Worked in double from
-// the normalised quaternion, whose matrix is then orthonormal to double precision, so yaw and roll
-// stay exact enough to rebuild the rotation even a hair away from pitch ±90.
+// (sin yaw, cos yaw) and (R[1][0], R[1][1]) = cos(pitch) * (sin roll, cos roll). Worked in double
+// from the normalised quaternion, whose matrix is then orthonormal to double precision, so yaw and
+// roll stay exact enough to rebuild the rotation even a hair away from pitch ±90.
 vec3 euler_angles(const quat& q) {
   double w = q.w, x = q.x, y = q.y, z = q.z;
   const double n = std::sqrt(w * w + x * x + y * y + z * z);
@@ -225,7 +229,8 @@ float angle(const quat& a, const quat& b) {
 bool nearly_equal(const quat& a, const quat& b) { return angle(a, b) < 0.01f; }
 
 mat4 trs(const vec3& position, const quat& rotation, const vec3& scale) {
-  return glm::translate(mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(mat4(1.0f), scale);
+  return glm::translate(mat4(1.0f), position) * glm::mat4_cast(rotation) *
+         glm::scale(mat4(1.0f), scale);
 }
 
 vec3 multiply_point(const mat4& m, const vec3& p) {
@@ -236,6 +241,8 @@ vec3 multiply_point(const mat4& m, const vec3& p) {
 
 vec3 multiply_vector(const mat4& m, const vec3& v) { return vec3(m * vec4(v, 0.0f)); }
 
-vec3 extract_scale(const mat4& m) { return {magnitude(vec3(m[0])), magnitude(vec3(m[1])), magnitude(vec3(m[2]))}; }
+vec3 extract_scale(const mat4& m) {
+  return {magnitude(vec3(m[0])), magnitude(vec3(m[1])), magnitude(vec3(m[2]))};
+}
 
 }  // namespace eng

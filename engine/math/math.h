@@ -60,10 +60,16 @@ struct Color {
 };
 
 // Component-wise product (tinting) and scaling.
-constexpr Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+constexpr Color operator*(const Color& x, const Color& y) {
+  return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
 constexpr Color operator*(const Color& c, float s) { return {c.r * s, c.g * s, c.b * s, c.a * s}; }
-constexpr Color operator+(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
-constexpr Color operator-(const Color& x, const Color& y) { return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}; }
+constexpr Color operator+(const Color& x, const Color& y) {
+  return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
+}
+constexpr Color operator-(const Color& x, const Color& y) {
+  return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a};
+}
 
 // Clamps v into [lo, hi]; lo must not exceed hi.
 constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -84,20 +90,23 @@ constexpr float lerp_unclamped(float a, float b, float t) { return a + (b - a) *
 // a + (b - a) * t with t clamped to [0, 1], so overshooting rates (bend × dt > 1) stop at b.
 constexpr float lerp(float a, float b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
 // Where v lies between a and b as 0..1, clamped; works with a > b; a == b gives 0.
-constexpr float inverse_lerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+constexpr float inverse_lerp(float a, float b, float v) {
+  return a == b ? 0.0f : clamp01((v - a) / (b - a));
+}
 
 // +1 for x >= 0 (zero included, also -0), otherwise -1.
 constexpr float sign(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 
-// Rounds to the nearest integer with ties going to the even neighbour (2.5 -> 2, 3.5 -> 4), as a float.
+// Rounds to the nearest integer with ties going to the even neighbour (2.5 -> 2, 3.5 -> 4), as a
+// float.
 float round_half_even(float x);
 // round_half_even as an int; values beyond the int range saturate.
 int round_to_int(float x);
 
 // Floating remainder with the sign of the dividend: fmod_keep_sign(-0.5, 2) = -0.5.
 inline float fmod_keep_sign(float x, float y) { return std::fmod(x, y); }
-// Remainder fixed up into [0, length): wrap_time(-0.5, 2) = 1.5. The looping clip evaluation uses the
-// same wrap as the game code that reads clip times. length <= 0 gives 0.
+// Remainder fixed up into [0, length): wrap_time(-0.5, 2) = 1.5. The looping clip evaluation uses
+// the same wrap as the game code that reads clip times. length <= 0 gives 0.
 float wrap_time(float t, float length);
 // t bouncing between 0 and length (built on wrap_time); length <= 0 gives 0.
 float ping_pong(float t, float length);
@@ -162,7 +171,8 @@ vec3 clamp_magnitude(const vec3& v, float max_length);
 inline vec2 scale(const vec2& a, const vec2& b) { return a * b; }
 inline vec3 scale(const vec3& a, const vec3& b) { return a * b; }
 
-// Rotation from Euler degrees applied roll (Z) first, then pitch (X), then yaw (Y): q = qy * qx * qz.
+// Rotation from Euler degrees applied roll (Z) first, then pitch (X), then yaw (Y): q = qy * qx *
+// qz.
 quat from_euler(const vec3& degrees);
 inline quat from_euler(float x, float y, float z) { return from_euler(vec3(x, y, z)); }
 // The Euler degrees (x pitch, y yaw, z roll) of q in the from_euler order, each in [0, 360).

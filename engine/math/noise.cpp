@@ -63,7 +63,9 @@ float perlin(float x, float y) {
   const int yi = cell(fy);
   const float xf = static_cast<float>(x - fx);
   const float yf = static_cast<float>(y - fy);
-  const auto at = [](int i, int j) { return perm[static_cast<std::size_t>(perm[static_cast<std::size_t>(i)] + j)]; };
+  const auto at = [](int i, int j) {
+    return perm[static_cast<std::size_t>(perm[static_cast<std::size_t>(i)] + j)];
+  };
   const float n00 = grad(at(xi, yi), xf, yf);
   const float n10 = grad(at(xi + 1, yi), xf - 1.0f, yf);
   const float n01 = grad(at(xi, yi + 1), xf, yf - 1.0f);

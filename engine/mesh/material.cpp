@@ -29,20 +29,36 @@ void put(Map& m, std::string_view key, V v) {
 }  // namespace
 
 void Material::set_color(std::string_view prop, const Color& c) { put(colors_, prop, c); }
-Color Material::get_color(std::string_view prop) const { return find_or(colors_, prop, Color::white()); }
-bool Material::has_color(std::string_view prop) const { return colors_.find(prop) != colors_.end(); }
+Color Material::get_color(std::string_view prop) const {
+  return find_or(colors_, prop, Color::white());
+}
+bool Material::has_color(std::string_view prop) const {
+  return colors_.find(prop) != colors_.end();
+}
 
 void Material::set_float(std::string_view prop, float v) { put(floats_, prop, v); }
 float Material::get_float(std::string_view prop) const { return find_or(floats_, prop, 0.0f); }
-bool Material::has_float(std::string_view prop) const { return floats_.find(prop) != floats_.end(); }
+bool Material::has_float(std::string_view prop) const {
+  return floats_.find(prop) != floats_.end();
+}
 
 void Material::set_vector(std::string_view prop, const vec4& v) { put(vectors_, prop, v); }
-vec4 Material::get_vector(std::string_view prop) const { return find_or(vectors_, prop, vec4(0.0f)); }
-bool Material::has_vector(std::string_view prop) const { return vectors_.find(prop) != vectors_.end(); }
+vec4 Material::get_vector(std::string_view prop) const {
+  return find_or(vectors_, prop, vec4(0.0f));
+}
+bool Material::has_vector(std::string_view prop) const {
+  return vectors_.find(prop) != vectors_.end();
+}
 
-void Material::set_texture(std::string_view prop, std::string texture) { put(textures_, prop, std::move(texture)); }
-std::string Material::get_texture(std::string_view prop) const { return find_or(textures_, prop, std::string()); }
-bool Material::has_texture(std::string_view prop) const { return textures_.find(prop) != textures_.end(); }
+void Material::set_texture(std::string_view prop, std::string texture) {
+  put(textures_, prop, std::move(texture));
+}
+std::string Material::get_texture(std::string_view prop) const {
+  return find_or(textures_, prop, std::string());
+}
+bool Material::has_texture(std::string_view prop) const {
+  return textures_.find(prop) != textures_.end();
+}
 
 std::shared_ptr<Material> Material::clone(std::string new_name) const {
   auto m = std::make_shared<Material>(*this);
@@ -110,7 +126,8 @@ std::shared_ptr<Material> MaterialLibrary::load(std::string_view name) {
   // Each property table: an object of name -> value, read with the shared value readers.
   auto table = [&](const Json& t, const std::string& key, auto sample, auto&& store) {
     const std::string at = json_path_key(key);
-    if (!t.is_object()) return fail(at, std::string("expected an object of properties, got ") + json_kind(t));
+    if (!t.is_object())
+      return fail(at, std::string("expected an object of properties, got ") + json_kind(t));
     for (auto it = t.begin(); it != t.end(); ++it) {
       decltype(sample) v = sample;
       std::string why;
@@ -133,9 +150,11 @@ std::shared_ptr<Material> MaterialLibrary::load(std::string_view name) {
     } else if (key == "vectors") {
       table(v, key, vec4(0.0f), [&](const std::string& k, const vec4& x) { m->set_vector(k, x); });
     } else if (key == "textures") {
-      table(v, key, std::string(), [&](const std::string& k, const std::string& s) { m->set_texture(k, s); });
+      table(v, key, std::string(),
+            [&](const std::string& k, const std::string& s) { m->set_texture(k, s); });
     } else {
-      fail(json_path_key(key), "unknown key '" + key + "' (a material has shader, colors, floats, vectors, textures)");
+      fail(json_path_key(key),
+           "unknown key '" + key + "' (a material has shader, colors, floats, vectors, textures)");
     }
   }
   return errors_.size() == errors_before ? m : nullptr;

@@ -30,7 +30,8 @@ void Mesh::set_triangles(std::vector<uint32_t> indices) {
 }
 
 int Mesh::material_slot(size_t submesh) const {
-  return submesh < submesh_materials.size() ? submesh_materials[submesh] : static_cast<int>(submesh);
+  return submesh < submesh_materials.size() ? submesh_materials[submesh]
+                                            : static_cast<int>(submesh);
 }
 
 namespace {

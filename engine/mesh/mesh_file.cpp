@@ -27,7 +27,8 @@ enum Stream : uint32_t {
   colors_bit = 1u << 4,
   weights_bit = 1u << 5,
 };
-constexpr uint32_t known_streams = normals_bit | tangents_bit | uv_bit | uv2_bit | colors_bit | weights_bit;
+constexpr uint32_t known_streams =
+    normals_bit | tangents_bit | uv_bit | uv2_bit | colors_bit | weights_bit;
 
 class Writer {
  public:
@@ -149,19 +150,22 @@ bool decode_mesh(const uint8_t* data, size_t size, Mesh& out, std::string& error
     return false;
   };
   Reader r(data, size);
-  if (!r.has(4) || std::memcmp(data, magic, 4) != 0) return fail("not a mesh file (it does not start with HRMS)");
+  if (!r.has(4) || std::memcmp(data, magic, 4) != 0)
+    return fail("not a mesh file (it does not start with HRMS)");
   r.u32();  // the magic, compared above
   if (!r.has(4 * 6)) return fail("the file ends inside its header");
   const uint32_t version = r.u32();
   if (version != mesh_file_version)
-    return fail("mesh file version " + std::to_string(version) + " is not supported (this build reads version " +
-                std::to_string(mesh_file_version) + ")");
+    return fail("mesh file version " + std::to_string(version) +
+                " is not supported (this build reads version " + std::to_string(mesh_file_version) +
+                ")");
   const uint32_t nv = r.u32();
   const uint32_t streams = r.u32();
   const uint32_t ns = r.u32();
   const uint32_t nm = r.u32();
   const uint32_t nb = r.u32();
-  if (streams & ~known_streams) return fail("unknown vertex streams in the header (" + std::to_string(streams) + ")");
+  if (streams & ~known_streams)
+    return fail("unknown vertex streams in the header (" + std::to_string(streams) + ")");
 
   uint64_t per_vertex = 12;
   if (streams & normals_bit) per_vertex += 12;
@@ -173,17 +177,22 @@ bool decode_mesh(const uint8_t* data, size_t size, Mesh& out, std::string& error
   // Everything but the sub-mesh indices has a size the header fixes; checking it up front keeps
   // a damaged count from asking for gigabytes.
   const uint64_t fixed = 24 + per_vertex * nv + 4ull * ns + 4ull * nm + 64ull * nb;
-  if (!r.has(fixed)) return fail("the file ends before the " + std::to_string(nv) + " vertices its header promises");
+  if (!r.has(fixed))
+    return fail("the file ends before the " + std::to_string(nv) + " vertices its header promises");
 
   r.vec(&out.bounds.center.x, 3);
   r.vec(&out.bounds.extents.x, 3);
-  auto finite = [](const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-  if (!finite(out.bounds.center) || !finite(out.bounds.extents)) return fail("the bounds are not finite numbers");
+  auto finite = [](const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
+  if (!finite(out.bounds.center) || !finite(out.bounds.extents))
+    return fail("the bounds are not finite numbers");
   out.vertices.resize(nv);
   for (vec3& v : out.vertices) r.vec(&v.x, 3);
   // A position that is not a number would reach the physics and the renderer as it is.
   for (size_t v = 0; v < nv; ++v)
-    if (!finite(out.vertices[v])) return fail("vertex " + std::to_string(v) + " has a position that is not a finite number");
+    if (!finite(out.vertices[v]))
+      return fail("vertex " + std::to_string(v) + " has a position that is not a finite number");
   if (streams & normals_bit) {
     out.normals.resize(nv);
     for (vec3& v : out.normals) r.vec(&v.x, 3);
@@ -213,10 +222,11 @@ bool decode_mesh(const uint8_t* data, size_t size, Mesh& out, std::string& error
       r.vec(bw.weight, 4);
       for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(bw.weight[i]) || bw.weight[i] < 0.0f)
-          return fail("vertex " + std::to_string(v) + " has a weight that is negative or not a number");
+          return fail("vertex " + std::to_string(v) +
+                      " has a weight that is negative or not a number");
         if (static_cast<uint32_t>(bw.index[i]) >= nb)
-          return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bw.index[i]) + " of " +
-                      std::to_string(nb));
+          return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bw.index[i]) +
+                      " of " + std::to_string(nb));
       }
     }
   }
@@ -225,8 +235,10 @@ bool decode_mesh(const uint8_t* data, size_t size, Mesh& out, std::string& error
     if (!r.has(4)) return fail("the file ends inside sub-mesh " + std::to_string(s));
     const uint32_t n = r.u32();
     if (n % 3 != 0)
-      return fail("sub-mesh " + std::to_string(s) + " has " + std::to_string(n) + " indices, not whole triangles");
-    if (!r.has(4ull * n + 4ull * nm + 64ull * nb)) return fail("the file ends inside sub-mesh " + std::to_string(s));
+      return fail("sub-mesh " + std::to_string(s) + " has " + std::to_string(n) +
+                  " indices, not whole triangles");
+    if (!r.has(4ull * n + 4ull * nm + 64ull * nb))
+      return fail("the file ends inside sub-mesh " + std::to_string(s));
     auto& indices = out.submeshes[s];
     indices.resize(n);
     for (uint32_t& i : indices) {
@@ -261,7 +273,8 @@ bool write_mesh_file(const Mesh& mesh, const std::string& path, std::string* err
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
     if (!f) return fail("cannot open for writing");
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) return fail("write failed");
   }
   std::filesystem::rename(temp, target, ec);
@@ -278,7 +291,8 @@ bool read_mesh_file(const std::string& path, Mesh& out, std::string& error) {
     error = path + ": cannot open the mesh file";
     return false;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                   std::istreambuf_iterator<char>());
   std::string why;
   if (!decode_mesh(bytes.data(), bytes.size(), out, why)) {
     error = path + ": " + why;
@@ -310,11 +324,13 @@ std::shared_ptr<Mesh> MeshLibrary::get(std::string_view name) {
   std::shared_ptr<Mesh> m;
   const std::string path = path_of(name);
   if (name.empty() || !std::filesystem::is_regular_file(path)) {
-    errors_.push_back({path, "", "no mesh named '" + std::string(name) + "' (the file does not exist)"});
+    errors_.push_back(
+        {path, "", "no mesh named '" + std::string(name) + "' (the file does not exist)"});
   } else {
     auto loaded = std::make_shared<Mesh>(std::string(name));
     std::ifstream f(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                     std::istreambuf_iterator<char>());
     std::string why;
     if (!f.bad() && decode_mesh(bytes.data(), bytes.size(), *loaded, why))
       m = std::move(loaded);

@@ -16,8 +16,9 @@
 namespace eng {
 
 bool ColliderShape::operator==(const ColliderShape& o) const {
-  return kind == o.kind && half_extents == o.half_extents && radius == o.radius && half_height == o.half_height &&
-         axis == o.axis && mesh == o.mesh && mesh_scale == o.mesh_scale && mesh_revision == o.mesh_revision &&
+  return kind == o.kind && half_extents == o.half_extents && radius == o.radius &&
+         half_height == o.half_height && axis == o.axis && mesh == o.mesh &&
+         mesh_scale == o.mesh_scale && mesh_revision == o.mesh_revision &&
          mesh_vertices == o.mesh_vertices && mesh_indices == o.mesh_indices;
 }
 
@@ -42,7 +43,8 @@ void Collider::on_disable() {
 Rigidbody* Collider::attached_rigidbody() const {
   for (const Object* o = object(); o; o = o->parent())
     for (const auto& c : o->components())
-      if (auto* rb = component_cast<Rigidbody>(c.get()); rb && rb->enabled() && !rb->destroyed()) return rb;
+      if (auto* rb = component_cast<Rigidbody>(c.get()); rb && rb->enabled() && !rb->destroyed())
+        return rb;
   return nullptr;
 }
 
@@ -117,7 +119,8 @@ vec3 closest_on_triangle(const vec3& p, const vec3& a, const vec3& b, const vec3
   const float vb = d5 * d2 - d1 * d6;
   if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return a + ac * (d2 / (d2 - d6));
   const float va = d3 * d6 - d5 * d4;
-  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+    return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
   const float denom = 1.0f / (va + vb + vc);
   return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -149,8 +152,7 @@ vec3 Collider::closest_point(const vec3& point) const {
       if (len <= s.radius) return point;
       return c + r * (on_axis + d * (s.radius / len));
     }
-    default:
-      return c;
+    default: return c;
   }
 }
 
@@ -165,12 +167,8 @@ Bounds Collider::bounds() const {
   mat3 am;
   for (int i = 0; i < 3; ++i) am[i] = glm::abs(m[i]);
   switch (s.kind) {
-    case ColliderShape::Kind::Sphere:
-      b.extents = vec3(s.radius);
-      break;
-    case ColliderShape::Kind::Box:
-      b.extents = am * s.half_extents;
-      break;
+    case ColliderShape::Kind::Sphere: b.extents = vec3(s.radius); break;
+    case ColliderShape::Kind::Box: b.extents = am * s.half_extents; break;
     case ColliderShape::Kind::Capsule:
       b.extents = am * axis_vector(s.axis, s.half_height) + vec3(s.radius);
       break;
@@ -186,8 +184,7 @@ Bounds Collider::bounds() const {
       b.extents = (hi - lo) * 0.5f;
       break;
     }
-    case ColliderShape::Kind::None:
-      break;
+    case ColliderShape::Kind::None: break;
   }
   return b;
 }
@@ -228,8 +225,9 @@ ColliderShape CapsuleCollider::shape_at_scale(const vec3& world_scale) const {
   s.kind = ColliderShape::Kind::Capsule;
   s.axis = std::clamp(direction, 0, 2);
   const vec3 scale = abs3(world_scale);
-  const float across = s.axis == 0 ? std::max(scale.y, scale.z) : s.axis == 1 ? std::max(scale.x, scale.z)
-                                                                             : std::max(scale.x, scale.y);
+  const float across = s.axis == 0   ? std::max(scale.y, scale.z)
+                       : s.axis == 1 ? std::max(scale.x, scale.z)
+                                     : std::max(scale.x, scale.y);
   s.radius = std::abs(radius) * across;
   s.half_height = std::max(0.0f, std::abs(height) * scale[s.axis] * 0.5f - s.radius);
   return s;
@@ -275,7 +273,8 @@ vec3 MeshCollider::closest_point(const vec3& point) const {
   for (const auto& sub : s.mesh->submeshes)
     for (size_t i = 0; i + 2 < sub.size(); i += 3) {
       if (sub[i] >= n || sub[i + 1] >= n || sub[i + 2] >= n) continue;
-      const vec3 q = closest_on_triangle(point, world(sub[i]), world(sub[i + 1]), world(sub[i + 2]));
+      const vec3 q =
+          closest_on_triangle(point, world(sub[i]), world(sub[i + 1]), world(sub[i + 2]));
       const float d = sqr_magnitude(q - point);
       if (d < best_d) {
         best_d = d;

@@ -25,10 +25,10 @@ class PhysicsWorld;
 struct ColliderShape {
   enum class Kind { None, Sphere, Box, Capsule, Mesh, ConvexMesh };
   Kind kind = Kind::None;
-  vec3 half_extents{0.0f};  // box
-  float radius = 0.0f;      // sphere, capsule
-  float half_height = 0.0f; // capsule: from its centre to either cap's centre
-  int axis = 1;             // capsule: 0 x, 1 y, 2 z
+  vec3 half_extents{0.0f};   // box
+  float radius = 0.0f;       // sphere, capsule
+  float half_height = 0.0f;  // capsule: from its centre to either cap's centre
+  int axis = 1;              // capsule: 0 x, 1 y, 2 z
   // Mesh kinds: the mesh, the world scale baked into its vertices, and what tells a rebuild.
   std::shared_ptr<Mesh> mesh;
   vec3 mesh_scale{1.0f};

@@ -54,7 +54,8 @@ void to_components(Collider* side, Fn&& fn) {
     if (Component* c = r.get(); c && c->is_live()) fn(c);
 }
 
-Collision collision_for(Collider* self, Collider* other, const std::vector<ContactPoint>& seen_by_a, bool self_is_a) {
+Collision collision_for(Collider* self, Collider* other, const std::vector<ContactPoint>& seen_by_a,
+                        bool self_is_a) {
   Collision col;
   col.collider = other;
   col.rigidbody = other->attached_rigidbody();
@@ -117,7 +118,8 @@ void PhysicsWorld::Impl::find_and_deliver_contacts() {
       if (d->body && d->id < e->id) continue;
       ColliderEntry* a = e->id < d->id ? e.get() : d;
       ColliderEntry* b = a == e.get() ? d : e.get();
-      if (!owner.layers_collide(a->collider->object()->layer(), b->collider->object()->layer())) continue;
+      if (!owner.layers_collide(a->collider->object()->layer(), b->collider->object()->layer()))
+        continue;
       if (a->body && b->body && a->body->group > 0 && a->body->group == b->body->group) continue;
       const bool trigger = a->collider->is_trigger || b->collider->is_trigger;
       if (!trigger) {
@@ -131,7 +133,8 @@ void PhysicsWorld::Impl::find_and_deliver_contacts() {
       found.push_back({PairKey{a->id, b->id}, a, b, trigger, std::move(pp.points)});
     }
   }
-  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  std::sort(found.begin(), found.end(),
+            [](const Found& x, const Found& y) { return x.key < y.key; });
 
   // Pairs that parted (or changed kind) end first.
   std::vector<PairState> ended;

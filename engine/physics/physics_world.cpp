@@ -31,8 +31,9 @@ float damping_for(float drag, float dt) {
 
 // The volume-weighted middle of the shapes' boxes, in the body's frame: where a dynamic body's
 // mass is centred (a cut piece's mesh sits far from its object's origin).
-vec3 centre_of_shapes(const std::vector<std::pair<ColliderEntry*, std::shared_ptr<BuiltShape>>>& parts,
-                      const std::vector<btTransform>& poses) {
+vec3 centre_of_shapes(
+    const std::vector<std::pair<ColliderEntry*, std::shared_ptr<BuiltShape>>>& parts,
+    const std::vector<btTransform>& poses) {
   vec3 sum(0.0f);
   float total = 0.0f;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -70,7 +71,9 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 }
 
 Object* RaycastHit::object() const { return collider ? collider->object() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attached_rigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+  return collider ? collider->attached_rigidbody() : nullptr;
+}
 Object* Collision::object() const { return collider ? collider->object() : nullptr; }
 
 // --- the world ---------------------------------------------------------------------------------
@@ -367,7 +370,8 @@ void PhysicsWorld::Impl::sync_body(BodyEntry& b, float dt) {
   const float mass = rb->mass > kMinMass ? rb->mass : kMinMass;
   bool poses_changed = false;
   const int group = std::max(0, rb->collision_group);
-  const bool rebuild = !b.body || !same_parts || kinematic != b.kinematic || layer != b.layer || group != b.group;
+  const bool rebuild =
+      !b.body || !same_parts || kinematic != b.kinematic || layer != b.layer || group != b.group;
   if (rebuild) b.com = kinematic ? vec3(0.0f) : centre_of_shapes(parts, poses);
   // The compound is laid out about the centre of mass.
   for (btTransform& t : poses) t.setOrigin(t.getOrigin() - to_bt(b.com));
@@ -436,7 +440,8 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b) {
     dyn_world.removeRigidBody(b.body.get());
   }
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
-  for (size_t i = 0; i < b.parts.size(); ++i) compound->addChildShape(b.part_poses[i], b.parts[i].second->shape.get());
+  for (size_t i = 0; i < b.parts.size(); ++i)
+    compound->addChildShape(b.part_poses[i], b.parts[i].second->shape.get());
   const float mass = b.kinematic ? 0.0f : (b.rb->mass > kMinMass ? b.rb->mass : kMinMass);
   btVector3 inertia(0, 0, 0);
   if (!b.kinematic) {
@@ -489,13 +494,15 @@ namespace {
 // The enabled Rigidbody on the joint's own object.
 Rigidbody* own_body(const Joint* j) {
   for (const auto& c : j->object()->components())
-    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled() && !rb->destroyed()) return rb;
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled() && !rb->destroyed())
+      return rb;
   return nullptr;
 }
 
 constexpr btScalar kJointStopErp = 0.8f;
 
-void apply_limits(btGeneric6DofSpring2Constraint& c, JointKind kind, const vec3& lower, const vec3& upper) {
+void apply_limits(btGeneric6DofSpring2Constraint& c, JointKind kind, const vec3& lower,
+                  const vec3& upper) {
   c.setLinearLowerLimit(btVector3(0, 0, 0));
   c.setLinearUpperLimit(btVector3(0, 0, 0));
   // The constraint measures the turn the other way round (the connected body against this one):
@@ -532,7 +539,8 @@ void PhysicsWorld::Impl::sync_joints() {
     const btRigidBody* a = ae ? ae->body.get() : nullptr;
     const btRigidBody* b = be->body.get();
     if (j.constraint && j.a == a && j.b == b) {
-      if (j.kind != joint->kind || j.lower != joint->angular_lower || j.upper != joint->angular_upper) {
+      if (j.kind != joint->kind || j.lower != joint->angular_lower ||
+          j.upper != joint->angular_upper) {
         j.kind = joint->kind;
         j.lower = joint->angular_lower;
         j.upper = joint->angular_upper;
@@ -544,10 +552,13 @@ void PhysicsWorld::Impl::sync_joints() {
     if (!joint->has_connected_frame()) joint->capture_connected_frame();
     // Bullet bodies sit at their centres of mass.
     const vec3 com_a = ae ? ae->com : vec3(0.0f);
-    const btTransform frame_a = to_bt(joint->connected_anchor() - com_a, joint->connected_frame_rotation());
-    const btTransform frame_b = to_bt(joint->anchor - be->com, glm::normalize(joint->frame_rotation));
+    const btTransform frame_a =
+        to_bt(joint->connected_anchor() - com_a, joint->connected_frame_rotation());
+    const btTransform frame_b =
+        to_bt(joint->anchor - be->com, glm::normalize(joint->frame_rotation));
     btRigidBody& rb_a = ae ? *ae->body : btTypedConstraint::getFixedBody();
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(rb_a, *be->body, frame_a, frame_b, RO_XYZ);
+    j.constraint =
+        std::make_unique<btGeneric6DofSpring2Constraint>(rb_a, *be->body, frame_a, frame_b, RO_XYZ);
     j.kind = joint->kind;
     j.lower = joint->angular_lower;
     j.upper = joint->angular_upper;

@@ -103,14 +103,15 @@ class PhysicsWorld {
   bool ray_cast(const vec3& origin, const vec3& direction, float max_distance, RaycastHit& hit,
                 uint32_t layer_mask = ~0u);
   // Every collider the ray meets, once each at its nearest hit, nearest first.
-  std::vector<RaycastHit> ray_cast_all(const vec3& origin, const vec3& direction, float max_distance,
-                                       uint32_t layer_mask = ~0u);
+  std::vector<RaycastHit> ray_cast_all(const vec3& origin, const vec3& direction,
+                                       float max_distance, uint32_t layer_mask = ~0u);
   // The first collider a sphere of `radius` meets moving from origin along direction; distance is
   // how far the sphere's centre travelled.
-  bool sphere_cast(const vec3& origin, float radius, const vec3& direction, float max_distance, RaycastHit& hit,
-                   uint32_t layer_mask = ~0u);
+  bool sphere_cast(const vec3& origin, float radius, const vec3& direction, float max_distance,
+                   RaycastHit& hit, uint32_t layer_mask = ~0u);
   // Every collider overlapping the sphere, in creation order.
-  std::vector<Collider*> overlap_sphere(const vec3& center, float radius, uint32_t layer_mask = ~0u);
+  std::vector<Collider*> overlap_sphere(const vec3& center, float radius,
+                                        uint32_t layer_mask = ~0u);
 
   // One physics step of dt seconds with its contacts; the frame calls it (tests may too).
   void step(float dt);

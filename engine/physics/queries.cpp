@@ -15,7 +15,9 @@ namespace {
 // Bullet's rays need an end; "as far as it goes" means this far (metres).
 constexpr float kLongestQuery = 1.0e6f;
 
-ColliderEntry* entry_of(const btCollisionObject* o) { return static_cast<ColliderEntry*>(o->getUserPointer()); }
+ColliderEntry* entry_of(const btCollisionObject* o) {
+  return static_cast<ColliderEntry*>(o->getUserPointer());
+}
 
 bool on_mask(const ColliderEntry* e, uint32_t mask) {
   const Collider* c = e->collider;
@@ -26,7 +28,8 @@ bool on_mask(const ColliderEntry* e, uint32_t mask) {
 
 bool is_primitive(const ColliderEntry* e) {
   const auto k = e->params.kind;
-  return k == ColliderShape::Kind::Sphere || k == ColliderShape::Kind::Box || k == ColliderShape::Kind::Capsule;
+  return k == ColliderShape::Kind::Sphere || k == ColliderShape::Kind::Box ||
+         k == ColliderShape::Kind::Capsule;
 }
 
 // A sweep that starts overlapping a primitive does not report it (Bullet would, at distance 0 with
@@ -56,8 +59,9 @@ struct RayHits : btCollisionWorld::RayResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
     ColliderEntry* e = entry_of(r.m_collisionObject);
-    const btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 n =
+        normal_in_world ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (all) {
       // Once per collider, at its nearest hit (a mesh reports each triangle it crosses).
       for (Hit& h : hits)
@@ -70,7 +74,8 @@ struct RayHits : btCollisionWorld::RayResultCallback {
     }
     if (hits.empty())
       hits.push_back({e, r.m_hitFraction, n});
-    else if (r.m_hitFraction < hits[0].fraction || (r.m_hitFraction == hits[0].fraction && e->id < hits[0].e->id))
+    else if (r.m_hitFraction < hits[0].fraction ||
+             (r.m_hitFraction == hits[0].fraction && e->id < hits[0].e->id))
       hits[0] = {e, r.m_hitFraction, n};
     m_collisionObject = r.m_collisionObject;
     m_closestHitFraction = hits[0].fraction;
@@ -92,12 +97,14 @@ struct SweepHit : btCollisionWorld::ConvexResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
     ColliderEntry* x = entry_of(r.m_hitCollisionObject);
-    if (e && (r.m_hitFraction > m_closestHitFraction || (r.m_hitFraction == m_closestHitFraction && x->id > e->id)))
+    if (e && (r.m_hitFraction > m_closestHitFraction ||
+              (r.m_hitFraction == m_closestHitFraction && x->id > e->id)))
       return m_closestHitFraction;
     e = x;
     m_closestHitFraction = r.m_hitFraction;
-    normal = normal_in_world ? r.m_hitNormalLocal
-                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normal_in_world
+                 ? r.m_hitNormalLocal
+                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     point = r.m_hitPointLocal;
     return m_closestHitFraction;
   }
@@ -116,13 +123,15 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {
     if (cp.getDistance() > 0.0f) return 0;
-    const btCollisionObject* o = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* o =
+        w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
     found.push_back(entry_of(o));
     return 0;
   }
 };
 
-RaycastHit make_hit(const ColliderEntry* e, const vec3& origin, const vec3& dir, float distance, const btVector3& n) {
+RaycastHit make_hit(const ColliderEntry* e, const vec3& origin, const vec3& dir, float distance,
+                    const btVector3& n) {
   RaycastHit h;
   h.collider = e->collider;
   h.distance = distance;
@@ -133,8 +142,8 @@ RaycastHit make_hit(const ColliderEntry* e, const vec3& origin, const vec3& dir,
 
 }  // namespace
 
-bool PhysicsWorld::ray_cast(const vec3& origin, const vec3& direction, float max_distance, RaycastHit& hit,
-                            uint32_t layer_mask) {
+bool PhysicsWorld::ray_cast(const vec3& origin, const vec3& direction, float max_distance,
+                            RaycastHit& hit, uint32_t layer_mask) {
   const vec3 dir = normalize_safe(direction);
   if (dir == vec3(0.0f) || !(max_distance > 0.0f)) return false;
   impl_->refresh_all();
@@ -148,8 +157,8 @@ bool PhysicsWorld::ray_cast(const vec3& origin, const vec3& direction, float max
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::ray_cast_all(const vec3& origin, const vec3& direction, float max_distance,
-                                                   uint32_t layer_mask) {
+std::vector<RaycastHit> PhysicsWorld::ray_cast_all(const vec3& origin, const vec3& direction,
+                                                   float max_distance, uint32_t layer_mask) {
   std::vector<RaycastHit> out;
   const vec3 dir = normalize_safe(direction);
   if (dir == vec3(0.0f) || !(max_distance > 0.0f)) return out;
@@ -163,12 +172,13 @@ std::vector<RaycastHit> PhysicsWorld::ray_cast_all(const vec3& origin, const vec
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& a, const RayHits::Hit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.e->id < b.e->id;
   });
-  for (const RayHits::Hit& h : cb.hits) out.push_back(make_hit(h.e, origin, dir, h.fraction * len, h.normal));
+  for (const RayHits::Hit& h : cb.hits)
+    out.push_back(make_hit(h.e, origin, dir, h.fraction * len, h.normal));
   return out;
 }
 
-bool PhysicsWorld::sphere_cast(const vec3& origin, float radius, const vec3& direction, float max_distance,
-                               RaycastHit& hit, uint32_t layer_mask) {
+bool PhysicsWorld::sphere_cast(const vec3& origin, float radius, const vec3& direction,
+                               float max_distance, RaycastHit& hit, uint32_t layer_mask) {
   if (!(radius > 0.0f)) return ray_cast(origin, direction, max_distance, hit, layer_mask);
   const vec3 dir = normalize_safe(direction);
   if (dir == vec3(0.0f) || !(max_distance > 0.0f)) return false;
@@ -190,7 +200,8 @@ bool PhysicsWorld::sphere_cast(const vec3& origin, float radius, const vec3& dir
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::overlap_sphere(const vec3& center, float radius, uint32_t layer_mask) {
+std::vector<Collider*> PhysicsWorld::overlap_sphere(const vec3& center, float radius,
+                                                    uint32_t layer_mask) {
   std::vector<Collider*> out;
   if (!(radius >= 0.0f)) return out;
   impl_->refresh_all();
@@ -202,7 +213,8 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(const vec3& center, float ra
   cb.mask = layer_mask;
   cb.probe = &probe;
   impl_->query_world.contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
   cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
   for (ColliderEntry* e : cb.found) out.push_back(e->collider);
   return out;

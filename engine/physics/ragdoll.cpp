@@ -15,11 +15,21 @@ Ragdoll::Ragdoll() = default;
 Ragdoll::~Ragdoll() = default;
 
 Object* Ragdoll::bone(size_t i) const { return i < parts_.size() ? parts_[i].bone.get() : nullptr; }
-Object* Ragdoll::body_object(size_t i) const { return i < parts_.size() ? parts_[i].body_object.get() : nullptr; }
-Rigidbody* Ragdoll::body(size_t i) const { return i < parts_.size() ? parts_[i].body.get() : nullptr; }
-Collider* Ragdoll::collider(size_t i) const { return i < parts_.size() ? parts_[i].collider.get() : nullptr; }
-Joint* Ragdoll::joint(size_t i) const { return i < parts_.size() ? parts_[i].joint.get() : nullptr; }
-vec3 Ragdoll::body_offset(size_t i) const { return i < parts_.size() ? parts_[i].offset : vec3(0.0f); }
+Object* Ragdoll::body_object(size_t i) const {
+  return i < parts_.size() ? parts_[i].body_object.get() : nullptr;
+}
+Rigidbody* Ragdoll::body(size_t i) const {
+  return i < parts_.size() ? parts_[i].body.get() : nullptr;
+}
+Collider* Ragdoll::collider(size_t i) const {
+  return i < parts_.size() ? parts_[i].collider.get() : nullptr;
+}
+Joint* Ragdoll::joint(size_t i) const {
+  return i < parts_.size() ? parts_[i].joint.get() : nullptr;
+}
+vec3 Ragdoll::body_offset(size_t i) const {
+  return i < parts_.size() ? parts_[i].offset : vec3(0.0f);
+}
 
 void Ragdoll::clear() {
   if (Object* c = container_.get()) world().destroy(c);
@@ -237,7 +247,9 @@ Object* find_bone(Object& root, std::string_view name) {
 }
 
 // `p` (world) along the bone's own axes, without its scale.
-vec3 in_bone(const Object& bone, const vec3& p) { return glm::inverse(bone.rotation()) * (p - bone.position()); }
+vec3 in_bone(const Object& bone, const vec3& p) {
+  return glm::inverse(bone.rotation()) * (p - bone.position());
+}
 
 int main_axis(const vec3& d) {
   const vec3 a = glm::abs(d);
@@ -313,7 +325,9 @@ RagdollDesc humanoid_ragdoll(Object& root, const HumanoidRagdollOptions& opt) {
     RagdollBoneDesc d;
     d.bone = spine2;
     d.parent = 0;
-    capsule_to(d, *spine2, chest ? chest->position() : spine2->position() + spine2->up() * (0.4f * u), 0.27f * u * t);
+    capsule_to(d, *spine2,
+               chest ? chest->position() : spine2->position() + spine2->up() * (0.4f * u),
+               0.27f * u * t);
     cone(d, {-20, -20, -20}, {40, 20, 20});
     out.push_back({d, 0.12f});
   }
@@ -345,7 +359,8 @@ RagdollDesc humanoid_ragdoll(Object& root, const HumanoidRagdollOptions& opt) {
       RagdollBoneDesc d;
       d.bone = upper;
       d.parent = index_of(chest);
-      capsule_to(d, *upper, fore ? fore->position() : upper->position() - upper->up() * (0.6f * u), 0.12f * u * t);
+      capsule_to(d, *upper, fore ? fore->position() : upper->position() - upper->up() * (0.6f * u),
+                 0.12f * u * t);
       cone(d, {-110, -40, left ? -100.0f : -15.0f}, {50, 40, left ? 15.0f : 100.0f});
       out.push_back({d, 0.035f});
     }
@@ -356,7 +371,9 @@ RagdollDesc humanoid_ragdoll(Object& root, const HumanoidRagdollOptions& opt) {
       RagdollBoneDesc d;
       d.bone = fore;
       d.parent = index_of(upper);
-      const vec3 end = tip ? tip->position() : hand ? hand->position() : fore->position() - fore->up() * (0.6f * u);
+      const vec3 end = tip    ? tip->position()
+                       : hand ? hand->position()
+                              : fore->position() - fore->up() * (0.6f * u);
       capsule_to(d, *fore, end, 0.1f * u * t);
       d.joint = JointKind::Hinge;
       d.angular_lower = {-140, 0, 0};
@@ -374,7 +391,8 @@ RagdollDesc humanoid_ragdoll(Object& root, const HumanoidRagdollOptions& opt) {
       RagdollBoneDesc d;
       d.bone = thigh;
       d.parent = 0;
-      capsule_to(d, *thigh, shin ? shin->position() : thigh->position() - thigh->up() * u, 0.17f * u * t);
+      capsule_to(d, *thigh, shin ? shin->position() : thigh->position() - thigh->up() * u,
+                 0.17f * u * t);
       cone(d, {-100, -20, left ? -45.0f : -10.0f}, {30, 20, left ? 10.0f : 45.0f});
       out.push_back({d, 0.1f});
     }
@@ -383,7 +401,8 @@ RagdollDesc humanoid_ragdoll(Object& root, const HumanoidRagdollOptions& opt) {
       RagdollBoneDesc d;
       d.bone = shin;
       d.parent = index_of(thigh);
-      capsule_to(d, *shin, foot ? foot->position() : shin->position() - shin->up() * u, 0.14f * u * t);
+      capsule_to(d, *shin, foot ? foot->position() : shin->position() - shin->up() * u,
+                 0.14f * u * t);
       d.joint = JointKind::Hinge;
       d.angular_lower = {0, 0, 0};
       d.angular_upper = {140, 0, 0};

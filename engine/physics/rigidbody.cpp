@@ -46,24 +46,16 @@ void Rigidbody::set_angular_velocity(const vec3& w) {
 void Rigidbody::add_force(const vec3& force, ForceMode mode) {
   const float m = mass > kMinMass ? mass : kMinMass;
   switch (mode) {
-    case ForceMode::Force:
-      pending_force_ += force;
-      break;
-    case ForceMode::Acceleration:
-      pending_force_ += force * m;
-      break;
-    case ForceMode::Impulse:
-      pending_velocity_change_ += force / m;
-      break;
-    case ForceMode::VelocityChange:
-      pending_velocity_change_ += force;
-      break;
+    case ForceMode::Force: pending_force_ += force; break;
+    case ForceMode::Acceleration: pending_force_ += force * m; break;
+    case ForceMode::Impulse: pending_velocity_change_ += force / m; break;
+    case ForceMode::VelocityChange: pending_velocity_change_ += force; break;
   }
   wake_ = true;
 }
 
-void Rigidbody::add_explosion_force(float force, const vec3& position, float radius, float upwards_modifier,
-                                    ForceMode mode) {
+void Rigidbody::add_explosion_force(float force, const vec3& position, float radius,
+                                    float upwards_modifier, ForceMode mode) {
   if (!object()) return;
   const vec3 at = object()->position();
   const vec3 from = position - vec3(0.0f, upwards_modifier, 0.0f);

@@ -62,8 +62,8 @@ class Rigidbody : public Component {
   // A push away from `position` that falls off linearly to nothing at `radius` (a radius of 0
   // pushes with full force at any distance). The push comes from `upwards_modifier` below the
   // position, which lifts what it throws. Applied at the body's centre, so it does not spin.
-  void add_explosion_force(float force, const vec3& position, float radius, float upwards_modifier = 0.0f,
-                           ForceMode mode = ForceMode::Force);
+  void add_explosion_force(float force, const vec3& position, float radius,
+                           float upwards_modifier = 0.0f, ForceMode mode = ForceMode::Force);
 
   void fields(FieldVisitor& v) override;
 

@@ -37,8 +37,9 @@ constexpr int kMaxHullPoints = 48;
 const std::vector<vec3>& SupportDirections() {
   static const std::vector<vec3> dirs = [] {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    const std::vector<vec3> corners = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
-                                       {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    const std::vector<vec3> corners = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                       {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                       {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     std::vector<vec3> out;
     auto add = [&out](const vec3& d) {
       const vec3 n = glm::normalize(d);
@@ -48,7 +49,9 @@ const std::vector<vec3>& SupportDirections() {
     };
     // Faces are the triples of mutually neighbouring corners (edge length 2); each is filled with
     // the points of a four-step grid over it.
-    const auto near = [&](size_t a, size_t b) { return std::fabs(glm::length(corners[a] - corners[b]) - 2.0f) < 1e-3f; };
+    const auto near = [&](size_t a, size_t b) {
+      return std::fabs(glm::length(corners[a] - corners[b]) - 2.0f) < 1e-3f;
+    };
     for (size_t i = 0; i < corners.size(); ++i)
       for (size_t j = i + 1; j < corners.size(); ++j)
         for (size_t k = j + 1; k < corners.size(); ++k) {
@@ -72,7 +75,8 @@ const std::vector<vec3>& SupportDirections() {
 // farthest point in each of the support directions (true corners of the hull); the exact hull of
 // those is then simplified as any other. The result lies inside the exact hull of all the points:
 // pieces rest a hair deeper than their mesh, never float above it.
-std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices, const vec3& scale) {
+std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices,
+                                              const vec3& scale) {
   std::vector<vec3> points;
   if (vertices.size() > static_cast<size_t>(kMaxHullPoints) * 4) {
     const std::vector<vec3>& dirs = SupportDirections();
@@ -118,7 +122,8 @@ std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices,
     return hull;
   }
   auto reduced = std::make_unique<btConvexHullShape>();
-  for (int i = 0; i < simple.numVertices(); ++i) reduced->addPoint(simple.getVertexPointer()[i], false);
+  for (int i = 0; i < simple.numVertices(); ++i)
+    reduced->addPoint(simple.getVertexPointer()[i], false);
   reduced->recalcLocalAabb();
   reduced->optimizeConvexHull();
   reduced->setMargin(kHullMargin);
@@ -130,21 +135,17 @@ std::unique_ptr<btCollisionShape> convex_hull(const std::vector<vec3>& vertices,
 std::shared_ptr<BuiltShape> build_shape(const ColliderShape& s) {
   auto out = std::make_shared<BuiltShape>();
   switch (s.kind) {
-    case ColliderShape::Kind::None:
-      return nullptr;
-    case ColliderShape::Kind::Sphere:
-      out->shape = std::make_unique<btSphereShape>(s.radius);
-      break;
+    case ColliderShape::Kind::None: return nullptr;
+    case ColliderShape::Kind::Sphere: out->shape = std::make_unique<btSphereShape>(s.radius); break;
     case ColliderShape::Kind::Box: {
       auto box = std::make_unique<btBoxShape>(to_bt(s.half_extents));
-      const float thinnest = std::min(s.half_extents.x, std::min(s.half_extents.y, s.half_extents.z));
+      const float thinnest =
+          std::min(s.half_extents.x, std::min(s.half_extents.y, s.half_extents.z));
       box->setMargin(std::min(kBoxMargin, thinnest * 0.2f));
       out->shape = std::move(box);
       break;
     }
-    case ColliderShape::Kind::Capsule:
-      out->shape = capsule(s.axis, s.radius, s.half_height);
-      break;
+    case ColliderShape::Kind::Capsule: out->shape = capsule(s.axis, s.radius, s.half_height); break;
     case ColliderShape::Kind::ConvexMesh: {
       out->shape = convex_hull(s.mesh->vertices, s.mesh_scale);
       break;

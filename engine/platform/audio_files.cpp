@@ -30,8 +30,8 @@ void put_tag(std::vector<uint8_t>& out, const char* tag) {
 }
 
 uint32_t get_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -48,7 +48,8 @@ float decode(const uint8_t* p, int bits, bool is_float) {
     case 16: return static_cast<float>(static_cast<int16_t>(get_u16(p))) / 32768.0f;
     case 24: {
       // Shift into the top of an int32 so the sign comes along.
-      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
+                                             static_cast<uint32_t>(p[1]) << 16 |
                                              static_cast<uint32_t>(p[2]) << 24);
       return static_cast<float>(v) / 2147483648.0f;
     }
@@ -109,7 +110,8 @@ bool parse_wav(const uint8_t* data, size_t size, SoundData* out, std::string* er
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!have_format) return fail("the data chunk comes before the format chunk");
       const bool is_float = format == 3;
-      if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(is_float && bits == 32))
+      if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) &&
+          !(is_float && bits == 32))
         return fail("only PCM of 8, 16, 24 or 32 bits and 32-bit float are read");
       if (channels <= 0 || rate == 0) return fail("the format names no channels or no rate");
       // Writers that stream sometimes leave the length at its maximum; take what is there.
@@ -121,8 +123,9 @@ bool parse_wav(const uint8_t* data, size_t size, SoundData* out, std::string* er
       for (size_t i = 0; i < frames; ++i) {
         float sum = 0.0f;
         for (int c = 0; c < channels; ++c)
-          sum += decode(data + body + i * frame + static_cast<size_t>(c) * static_cast<size_t>(bits / 8), bits,
-                        is_float);
+          sum += decode(
+              data + body + i * frame + static_cast<size_t>(c) * static_cast<size_t>(bits / 8),
+              bits, is_float);
         out->samples[i] = std::clamp(sum / static_cast<float>(channels), -1.0f, 1.0f);
       }
       return true;
@@ -139,7 +142,8 @@ bool read_wav(const std::string& path, SoundData* out, std::string* error) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                   std::istreambuf_iterator<char>());
   std::string why;
   if (parse_wav(bytes.data(), bytes.size(), out, &why)) return true;
   if (error) *error = fmt::format("{}: {}", path, why);
@@ -153,7 +157,8 @@ int load_sound_directory(Audio& audio, const std::string& dir, std::vector<std::
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".wav") files.push_back(it->path());
   if (ec) {
-    if (errors) errors->push_back(fmt::format("cannot read the sounds in {}: {}", dir, ec.message()));
+    if (errors)
+      errors->push_back(fmt::format("cannot read the sounds in {}: {}", dir, ec.message()));
     return 0;
   }
   // Directory order differs between file systems; ids should not.

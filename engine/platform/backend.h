@@ -1,7 +1,7 @@
 // The small interface between the app's main loop and whatever runs it: the headless backend for
 // tests and tools, the SDL2 window on desktop, the browser later. The app calls, once per frame:
-//   backend.pump(world); script.apply(world, backend.frame_time()); world.frame(backend.frame_time());
-//   backend.end_frame(world);
+//   backend.pump(world); script.apply(world, backend.frame_time());
+//   world.frame(backend.frame_time()); backend.end_frame(world);
 // and stops when backend.quit_requested() or world.quit_requested().
 #pragma once
 

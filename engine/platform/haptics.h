@@ -4,7 +4,15 @@
 
 namespace eng {
 
-enum class HapticPreset { Selection, Success, Failure, LightImpact, MediumImpact, HeavyImpact, SoftImpact };
+enum class HapticPreset {
+  Selection,
+  Success,
+  Failure,
+  LightImpact,
+  MediumImpact,
+  HeavyImpact,
+  SoftImpact
+};
 
 // "selection", "success", "failure", "light", "medium", "heavy", "soft": the trace's kinds.
 const char* haptic_preset_name(HapticPreset preset);

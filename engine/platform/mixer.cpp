@@ -55,23 +55,25 @@ VoiceId Mixer::play(SoundId sound, float volume, bool loop) {
 }
 
 void Mixer::stop(SoundId sound) {
-  voices_.erase(
-      std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.sound == sound.value; }),
-      voices_.end());
+  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                               [&](const Voice& v) { return v.sound == sound.value; }),
+                voices_.end());
 }
 
 void Mixer::stop(VoiceId voice) {
-  voices_.erase(
-      std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice.value; }),
-      voices_.end());
+  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                               [&](const Voice& v) { return v.id == voice.value; }),
+                voices_.end());
 }
 
 bool Mixer::is_playing(SoundId sound) const {
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.sound == sound.value; });
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.sound == sound.value; });
 }
 
 bool Mixer::is_playing(VoiceId voice) const {
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice.value; });
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.id == voice.value; });
 }
 
 void Mixer::set_volume(VoiceId voice, float volume) {
@@ -95,9 +97,10 @@ void Mixer::mix(float* out, int frames, int channels) {
     }
   }
   for (size_t i = 0; i < n * ch; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
-  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                               [](const Voice& v) { return !v.loop && v.position >= v.samples->size(); }),
-                voices_.end());
+  voices_.erase(
+      std::remove_if(voices_.begin(), voices_.end(),
+                     [](const Voice& v) { return !v.loop && v.position >= v.samples->size(); }),
+      voices_.end());
 }
 
 }  // namespace eng

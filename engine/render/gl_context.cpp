@@ -38,9 +38,16 @@ class EglContext : public GlContext {
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display_, &major, &minor)) return fail(error, "eglInitialize failed");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail(error, "EGL has no OpenGL ES");
-    const EGLint config_attribs[] = {EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+    const EGLint config_attribs[] = {EGL_SURFACE_TYPE,
+                                     surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_ES3_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
                                      EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -55,7 +62,8 @@ class EglContext : public GlContext {
       surface_ = eglCreatePbufferSurface(display_, config, pbuffer_attribs);
       if (surface_ == EGL_NO_SURFACE) return fail(error, "eglCreatePbufferSurface failed");
     }
-    if (!eglMakeCurrent(display_, surface_, surface_, context_)) return fail(error, "eglMakeCurrent failed");
+    if (!eglMakeCurrent(display_, surface_, surface_, context_))
+      return fail(error, "eglMakeCurrent failed");
     glGenRenderbuffers(1, &color_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
@@ -115,10 +123,11 @@ std::unique_ptr<GlContext> create_offscreen_context(int w, int h, std::string* e
     return nullptr;
   }
   std::string why_surfaceless, why_default;
-  auto get_platform_display =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (get_platform_display) {
-    EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay d =
+        get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d != EGL_NO_DISPLAY) {
       auto ctx = std::make_unique<EglContext>();
       if (ctx->open(d, true, w, h, &why_surfaceless)) return ctx;
@@ -135,7 +144,9 @@ std::unique_ptr<GlContext> create_offscreen_context(int w, int h, std::string* e
   } else {
     why_default = "no default EGL display";
   }
-  if (error) *error = "no OpenGL ES 3.0 context: surfaceless: " + why_surfaceless + "; default display: " + why_default;
+  if (error)
+    *error = "no OpenGL ES 3.0 context: surfaceless: " + why_surfaceless +
+             "; default display: " + why_default;
   return nullptr;
 }
 

@@ -50,7 +50,8 @@ void ParticleSystem::spawn_one() {
   // A uniform direction in the cone: yaw around forward, tilt away from it.
   const float yaw = random_.range_float(0.0f, 360.0f) * deg_to_rad;
   const float tilt = random_.range_float(0.0f, cone_angle) * deg_to_rad;
-  const vec3 local_dir{std::sin(tilt) * std::cos(yaw), std::sin(tilt) * std::sin(yaw), std::cos(tilt)};
+  const vec3 local_dir{std::sin(tilt) * std::cos(yaw), std::sin(tilt) * std::sin(yaw),
+                       std::cos(tilt)};
   Particle p;
   p.position = o ? o->position() : vec3(0.0f);
   p.velocity = (o ? o->transform_direction(local_dir) : local_dir) * start_speed;

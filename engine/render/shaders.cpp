@@ -45,21 +45,21 @@ void main() {
 )";
 
 // Shared by the mesh fragment stages: fog and the camera.
-#define HOLDRUN_FRAGMENT_COMMON                                                   \
-  "in vec3 v_world;\n"                                                            \
-  "in vec3 v_normal;\n"                                                           \
-  "in vec2 v_uv;\n"                                                               \
-  "in vec4 v_color;\n"                                                            \
-  "out vec4 o_color;\n"                                                           \
-  "uniform vec3 u_camera_position;\n"                                             \
-  "uniform vec4 u_fog_color;\n"                                                   \
-  "uniform vec3 u_fog;\n" /* on (0/1), start, end */                              \
-  "uniform float u_time;\n"                                                       \
-  "vec3 apply_fog(vec3 c) {\n"                                                    \
-  "  if (u_fog.x < 0.5) return c;\n"                                              \
-  "  float d = length(v_world - u_camera_position);\n"                            \
-  "  float f = clamp((u_fog.z - d) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);\n"  \
-  "  return mix(u_fog_color.rgb, c, f);\n"                                        \
+#define HOLDRUN_FRAGMENT_COMMON                                                  \
+  "in vec3 v_world;\n"                                                           \
+  "in vec3 v_normal;\n"                                                          \
+  "in vec2 v_uv;\n"                                                              \
+  "in vec4 v_color;\n"                                                           \
+  "out vec4 o_color;\n"                                                          \
+  "uniform vec3 u_camera_position;\n"                                            \
+  "uniform vec4 u_fog_color;\n"                                                  \
+  "uniform vec3 u_fog;\n" /* on (0/1), start, end */                             \
+  "uniform float u_time;\n"                                                      \
+  "vec3 apply_fog(vec3 c) {\n"                                                   \
+  "  if (u_fog.x < 0.5) return c;\n"                                             \
+  "  float d = length(v_world - u_camera_position);\n"                           \
+  "  float f = clamp((u_fog.z - d) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);\n" \
+  "  return mix(u_fog_color.rgb, c, f);\n"                                       \
   "}\n"
 
 const char* const toon_fragment = HOLDRUN_FRAGMENT_COMMON R"(

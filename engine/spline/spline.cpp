@@ -18,7 +18,9 @@ namespace eng {
 
 vec3 SplineSample::right() const { return normalize_safe(cross(up, forward)); }
 
-quat SplineSample::rotation() const { return look_rotation(forward, up == vec3(0.0f) ? world_up : up); }
+quat SplineSample::rotation() const {
+  return look_rotation(forward, up == vec3(0.0f) ? world_up : up);
+}
 
 namespace {
 
@@ -27,11 +29,13 @@ struct Hermite {
 
   vec3 at(float t) const {
     const float t2 = t * t, t3 = t2 * t;
-    return p0 * (2 * t3 - 3 * t2 + 1) + m0 * (t3 - 2 * t2 + t) + p1 * (-2 * t3 + 3 * t2) + m1 * (t3 - t2);
+    return p0 * (2 * t3 - 3 * t2 + 1) + m0 * (t3 - 2 * t2 + t) + p1 * (-2 * t3 + 3 * t2) +
+           m1 * (t3 - t2);
   }
   vec3 derivative(float t) const {
     const float t2 = t * t;
-    return p0 * (6 * t2 - 6 * t) + m0 * (3 * t2 - 4 * t + 1) + p1 * (-6 * t2 + 6 * t) + m1 * (3 * t2 - 2 * t);
+    return p0 * (6 * t2 - 6 * t) + m0 * (3 * t2 - 4 * t + 1) + p1 * (-6 * t2 + 6 * t) +
+           m1 * (3 * t2 - 2 * t);
   }
 };
 
@@ -159,12 +163,15 @@ void Spline::rebuild() {
     twist[i] = nodes_[i]->up_twist;
   }
   auto authored = [&](size_t i) { return out_w[i] != vec3(0.0f) || in_w[i] != vec3(0.0f); };
-  auto authored_dir = [&](size_t i) { return normalize_safe(out_w[i] != vec3(0.0f) ? out_w[i] : in_w[i]); };
+  auto authored_dir = [&](size_t i) {
+    return normalize_safe(out_w[i] != vec3(0.0f) ? out_w[i] : in_w[i]);
+  };
 
   if (n == 1) {
     SplineSample s;
     s.position = p[0];
-    frames.make(authored(0) ? authored_dir(0) : nodes_[0]->object()->forward(), world_forward, twist[0], s);
+    frames.make(authored(0) ? authored_dir(0) : nodes_[0]->object()->forward(), world_forward,
+                twist[0], s);
     samples_.push_back(s);
     distances_.push_back(0.0);
     return;
@@ -209,7 +216,8 @@ void Spline::rebuild() {
     }
   }
   length_ = total;
-  for (size_t i = 0; i < samples_.size(); ++i) samples_[i].percent = length_ > 0.0 ? distances_[i] / length_ : 0.0;
+  for (size_t i = 0; i < samples_.size(); ++i)
+    samples_[i].percent = length_ > 0.0 ? distances_[i] / length_ : 0.0;
 }
 
 float Spline::length(double from, double to) const {
@@ -222,7 +230,9 @@ double Spline::percent_at_distance(float d) const {
   return std::clamp(static_cast<double>(d) / length_, 0.0, 1.0);
 }
 
-float Spline::distance_at_percent(double p) const { return static_cast<float>(std::clamp(p, 0.0, 1.0) * length_); }
+float Spline::distance_at_percent(double p) const {
+  return static_cast<float>(std::clamp(p, 0.0, 1.0) * length_);
+}
 
 SplineSample Spline::evaluate(double percent) const {
   const double p = std::clamp(percent, 0.0, 1.0);
@@ -241,7 +251,8 @@ SplineSample Spline::evaluate(double percent) const {
   size_t i = static_cast<size_t>(it - distances_.begin());
   i = std::clamp<size_t>(i == 0 ? 0 : i - 1, 0, samples_.size() - 2);
   const double span = distances_[i + 1] - distances_[i];
-  const float t = span > 0.0 ? static_cast<float>(std::clamp((d - distances_[i]) / span, 0.0, 1.0)) : 0.0f;
+  const float t =
+      span > 0.0 ? static_cast<float>(std::clamp((d - distances_[i]) / span, 0.0, 1.0)) : 0.0f;
   const SplineSample& a = samples_[i];
   const SplineSample& b = samples_[i + 1];
   SplineSample s;
@@ -252,7 +263,9 @@ SplineSample Spline::evaluate(double percent) const {
   return s;
 }
 
-SplineSample Spline::evaluate_distance(float distance) const { return evaluate(percent_at_distance(distance)); }
+SplineSample Spline::evaluate_distance(float distance) const {
+  return evaluate(percent_at_distance(distance));
+}
 
 double Spline::project(const vec3& world_point) const {
   if (samples_.size() < 2 || length_ <= 0.0) return 0.0;
@@ -280,7 +293,8 @@ double Spline::project(const vec3& world_point) const {
   auto ahead = [&](size_t i, float t) {
     const SplineSample& a = samples_[i];
     const SplineSample& b = samples_[i + 1];
-    return dot(world_point - lerp_unclamped(a.position, b.position, t), nlerp(a.forward, b.forward, t));
+    return dot(world_point - lerp_unclamped(a.position, b.position, t),
+               nlerp(a.forward, b.forward, t));
   };
   float refined = -1.0f;
   for (size_t i = best_i > 0 ? best_i - 1 : 0; i <= std::min(best_i + 1, segments - 1); ++i) {
@@ -291,7 +305,8 @@ double Spline::project(const vec3& world_point) const {
       (ahead(i, mid) >= 0.0f ? lo : hi) = mid;
     }
     const float t = 0.5f * (lo + hi);
-    const float d2 = sqr_magnitude(world_point - lerp_unclamped(samples_[i].position, samples_[i + 1].position, t));
+    const float d2 = sqr_magnitude(
+        world_point - lerp_unclamped(samples_[i].position, samples_[i + 1].position, t));
     if (refined < 0.0f || d2 < refined) {
       refined = d2;
       best_i = i;

@@ -34,7 +34,8 @@ namespace {
 
 // Per profile point: its 2-D normal (the left of the direction of travel, averaged over the two
 // edges it joins; zero-length edges do not count) and its distance along the profile.
-void profile_frame(const std::vector<vec2>& profile, std::vector<vec2>& normals, std::vector<float>& along) {
+void profile_frame(const std::vector<vec2>& profile, std::vector<vec2>& normals,
+                   std::vector<float>& along) {
   const size_t k = profile.size();
   std::vector<vec2> edge(k > 0 ? k - 1 : 0);
   for (size_t j = 0; j + 1 < k; ++j) {
@@ -112,7 +113,8 @@ void SplineMesh::rebuild() {
       for (size_t j = 0; j < k; ++j) {
         const vec2& p = ch.profile[j];
         const vec2& n = normals2[j];
-        m.vertices.push_back(multiply_point(to_local, smp.position + rights[i] * p.x + ups[i] * p.y));
+        m.vertices.push_back(
+            multiply_point(to_local, smp.position + rights[i] * p.x + ups[i] * p.y));
         m.normals.push_back(to_local_turn * (rights[i] * n.x + ups[i] * n.y));
         m.uv.push_back(rotate_uv(vec2(along[j] / width, v), ch.uv_rotation));
       }

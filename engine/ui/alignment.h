@@ -28,8 +28,9 @@ template <>
 struct EnumNames<Alignment> {
   static const EnumNameList& get() {
     static const EnumNameList names = {
-        {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8},
+        {"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+        {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+        {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8},
     };
     return names;
   }

@@ -19,7 +19,8 @@ void Canvas::fields(FieldVisitor& v) {
 }
 
 float Canvas::scale_factor_for(vec2 screen, vec2 reference, float match) {
-  if (!(screen.x > 0.0f && screen.y > 0.0f && reference.x > 0.0f && reference.y > 0.0f)) return 1.0f;
+  if (!(screen.x > 0.0f && screen.y > 0.0f && reference.x > 0.0f && reference.y > 0.0f))
+    return 1.0f;
   // Blending the logarithms keeps the blend symmetric: a screen twice as wide
   // and half as high scales by exactly 1 at match 0.5.
   const float log_w = std::log2(screen.x / reference.x);

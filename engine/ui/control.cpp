@@ -8,7 +8,9 @@
 
 namespace eng {
 
-RectTransform* Control::rect_transform() const { return object() ? object()->get<RectTransform>() : nullptr; }
+RectTransform* Control::rect_transform() const {
+  return object() ? object()->get<RectTransform>() : nullptr;
+}
 
 Selectable::State Selectable::state() const {
   if (!interactable_) return State::Disabled;
@@ -17,12 +19,9 @@ Selectable::State Selectable::state() const {
 
 Color Selectable::tint() const {
   switch (state()) {
-    case State::Pressed:
-      return pressed_color;
-    case State::Disabled:
-      return disabled_color;
-    case State::Normal:
-      break;
+    case State::Pressed: return pressed_color;
+    case State::Disabled: return disabled_color;
+    case State::Normal: break;
   }
   return normal_color;
 }

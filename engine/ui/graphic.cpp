@@ -9,7 +9,9 @@
 
 namespace eng {
 
-RectTransform* Graphic::rect_transform() const { return object() ? object()->get<RectTransform>() : nullptr; }
+RectTransform* Graphic::rect_transform() const {
+  return object() ? object()->get<RectTransform>() : nullptr;
+}
 
 void Graphic::graphic_fields(FieldVisitor& v) {
   v.field("color", color);

@@ -88,7 +88,8 @@ RectTransform::Placement RectTransform::placement() const {
   } else {
     // Outside any canvas the screen itself is the parent, in pixels from its lower-left corner.
     const Input& in = object()->world().input();
-    p.local = p.in_parent = {vec2(0.0f), vec2(static_cast<float>(in.screen_width()), static_cast<float>(in.screen_height()))};
+    p.local = p.in_parent = {vec2(0.0f), vec2(static_cast<float>(in.screen_width()),
+                                              static_cast<float>(in.screen_height()))};
     p.to_screen = {};
   }
 

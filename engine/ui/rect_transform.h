@@ -22,7 +22,9 @@ struct Rect {
   float height() const { return max.y - min.y; }
   vec2 center() const { return (min + max) * 0.5f; }
   // Edges count as inside, so adjacent rectangles both claim their border.
-  bool contains(vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool contains(vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

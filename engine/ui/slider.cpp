@@ -63,20 +63,23 @@ void Slider::follow(vec2 pixels) {
   const Rect r = rt->screen_rect();
   const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
   const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-  float t = vertical ? inverse_lerp(r.min.y, r.max.y, pixels.y) : inverse_lerp(r.min.x, r.max.x, pixels.x);
+  float t = vertical ? inverse_lerp(r.min.y, r.max.y, pixels.y)
+                     : inverse_lerp(r.min.x, r.max.x, pixels.x);
   if (reversed) t = 1.0f - t;
   set_normalized_value(t);
 }
 
 void Slider::place_visuals() {
-  const int axis = (direction == Direction::BottomToTop || direction == Direction::TopToBottom) ? 1 : 0;
+  const int axis =
+      (direction == Direction::BottomToTop || direction == Direction::TopToBottom) ? 1 : 0;
   const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
   const float t = normalized_value();
   if (RectTransform* fill = fill_rect.get()) {
     fill->anchor_min[axis] = reversed ? 1.0f - t : 0.0f;
     fill->anchor_max[axis] = reversed ? 1.0f : t;
   }
-  if (RectTransform* handle = handle_rect.get()) handle->anchor_min[axis] = handle->anchor_max[axis] = reversed ? 1.0f - t : t;
+  if (RectTransform* handle = handle_rect.get())
+    handle->anchor_min[axis] = handle->anchor_max[axis] = reversed ? 1.0f - t : t;
 }
 
 }  // namespace eng

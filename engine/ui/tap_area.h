@@ -21,7 +21,9 @@ class TapArea : public Control {
   };
 
   void clear_entries() { entries_.clear(); }
-  void add_entry(TapEvent kind, std::function<void()> callback) { entries_.push_back({kind, std::move(callback)}); }
+  void add_entry(TapEvent kind, std::function<void()> callback) {
+    entries_.push_back({kind, std::move(callback)});
+  }
   const std::vector<Entry>& entries() const { return entries_; }
 
   // Calls every entry of that kind, in the order they were added.

@@ -9,10 +9,10 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/camera/MiniCameraScript.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/race/SceneObjects.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -57,7 +57,8 @@ void PlayClip(eng::ClipPlayer* player, std::string_view name) {
   const std::string suffix = "/" + std::string(name);
   for (const auto& s : player->states()) {
     const std::string& n = s->name();
-    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (n.size() > suffix.size() &&
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
       player->play(n);
       return;
     }
@@ -84,7 +85,8 @@ void CameraScript::ForceStart(GameManager* controller) {
   gameManager = controller;
   if (controller) {
     startCameraMove = controller->startCameraMove;
-    if (PlayersParentScript* roster = controller->playersParentScript) playersParentTr = roster->object();
+    if (PlayersParentScript* roster = controller->playersParentScript)
+      playersParentTr = roster->object();
   }
   eng::Object* podiumPose = startCameraMove ? podiumStartTr.get() : podiumTargetTr.get();
   if (startCameraMove) {
@@ -145,7 +147,8 @@ void CameraScript::StartFOVAnimation() {
 void CameraScript::on_update() {
   // Unscaled, so a punch during slow motion eases back at the usual speed.
   if (fovTimer < fovTime) {
-    if (camera) camera->field_of_view = eng::lerp(newScaledFOV, normalFOV, eng::clamp01(fovTimer / fovTime));
+    if (camera)
+      camera->field_of_view = eng::lerp(newScaledFOV, normalFOV, eng::clamp01(fovTimer / fovTime));
     fovTimer += world().time().unscaled_delta_time();
     onStartFov = true;
   } else {
@@ -166,11 +169,14 @@ void CameraScript::FlyIn() {
   const float a = startCurve.evaluate(ratio);
   eng::Object* cam = cameraTr;
   if (cam && startTr && startTargetTr) {
-    cam->set_local_position(eng::lerp(startTr->local_position(), startTargetTr->local_position(), a));
-    cam->set_local_rotation(eng::slerp(startTr->local_rotation(), startTargetTr->local_rotation(), a));
+    cam->set_local_position(
+        eng::lerp(startTr->local_position(), startTargetTr->local_position(), a));
+    cam->set_local_rotation(
+        eng::slerp(startTr->local_rotation(), startTargetTr->local_rotation(), a));
   }
   if (camera && startCamera && startTargetCamera)
-    camera->field_of_view = eng::lerp(startCamera->field_of_view, startTargetCamera->field_of_view, a);
+    camera->field_of_view =
+        eng::lerp(startCamera->field_of_view, startTargetCamera->field_of_view, a);
   if (podiumStartTr && podiumTargetTr) {
     const eng::vec3 pos = eng::lerp(podiumStartTr->position(), podiumTargetTr->position(), a);
     const eng::quat rot = eng::slerp(podiumStartTr->rotation(), podiumTargetTr->rotation(), a);
@@ -186,19 +192,23 @@ void CameraScript::FlyIn() {
     startTr->set_local_position(startTargetTr->local_position());
     startTr->set_local_rotation(startTargetTr->local_rotation());
   }
-  if (startCamera && startTargetCamera) startCamera->field_of_view = startTargetCamera->field_of_view;
+  if (startCamera && startTargetCamera)
+    startCamera->field_of_view = startTargetCamera->field_of_view;
   set_enabled(false);
   if (GameManager* race = gameManager) race->StartGameWithoutDelay();
 }
 
-void CameraScript::StartMove(Move move, eng::Object* target, eng::Camera* targetCamera, float duration) {
+void CameraScript::StartMove(Move move, eng::Object* target, eng::Camera* targetCamera,
+                             float duration) {
   // The presets would pull the camera back towards the track.
-  if (CameraSetterManager* presets = CameraSetterManager::cameraSetterManager) presets->set_enabled(false);
+  if (CameraSetterManager* presets = CameraSetterManager::cameraSetterManager)
+    presets->set_enabled(false);
   if (eng::Object* cam = cameraTr; cam && startTransitionTr) {
     startTransitionTr->set_local_position(cam->local_position());
     startTransitionTr->set_local_rotation(cam->local_rotation());
   }
-  if (startTransitionCamera) startTransitionCamera->field_of_view = FovOf(camera, startTransitionCamera->field_of_view);
+  if (startTransitionCamera)
+    startTransitionCamera->field_of_view = FovOf(camera, startTransitionCamera->field_of_view);
   targetTransitionTr = target;
   if (!targetCamera && target) targetCamera = target->get<eng::Camera>();
   targetTransitionCamera = targetCamera;
@@ -253,7 +263,8 @@ void CameraScript::StartStairsCameraMove() {
   startDirLightYEuler = LightHeading();
   targetDirLightYEuler = (slot ? slot->euler_angles().y : 0.0f) + kStairsLightOffset;
   startFinishCameraPos = object()->position();
-  if (PersScript* player = PersScript::playerPersScript) endFinishCameraPos = player->object()->position();
+  if (PersScript* player = PersScript::playerPersScript)
+    endFinishCameraPos = player->object()->position();
   StartMove(Move::Stairs, stairTargetTr, stairTargetCamera, stairTime);
 }
 
@@ -278,14 +289,18 @@ void CameraScript::Transition() {
   cameraRatio = time > 0.0f ? eng::clamp01(timer / time) : 1.0f;
   const float r = cameraRatio;
   if (eng::Object* cam = cameraTr; cam && startTransitionTr && targetTransitionTr) {
-    cam->set_local_position(eng::lerp(startTransitionTr->local_position(), targetTransitionTr->local_position(), r));
-    cam->set_local_rotation(eng::slerp(startTransitionTr->local_rotation(), targetTransitionTr->local_rotation(), r));
+    cam->set_local_position(
+        eng::lerp(startTransitionTr->local_position(), targetTransitionTr->local_position(), r));
+    cam->set_local_rotation(
+        eng::slerp(startTransitionTr->local_rotation(), targetTransitionTr->local_rotation(), r));
   }
   if (camera && startTransitionCamera && targetTransitionCamera)
-    camera->field_of_view = eng::lerp(startTransitionCamera->field_of_view, targetTransitionCamera->field_of_view, r);
+    camera->field_of_view =
+        eng::lerp(startTransitionCamera->field_of_view, targetTransitionCamera->field_of_view, r);
   if (eng::Object* rotator = cameraRotator) {
     eng::vec3 e = rotator->local_euler_angles();
-    e.y = eng::lerp(startTransitionYEuler, targetTransitionYEuler, transitionYEulerCurve.evaluate(r));
+    e.y =
+        eng::lerp(startTransitionYEuler, targetTransitionYEuler, transitionYEulerCurve.evaluate(r));
     rotator->set_local_euler_angles(e);
   }
   if (move_ == Move::Final) {
@@ -310,7 +325,8 @@ eng::Routine CameraScript::BotsMiniCameraOn() {
     o->set_active(true);
     o->set_parent(nullptr);
     // Looking back down the track, at the bots behind the player.
-    if (eng::Object* slot = PlayerSlot()) o->set_rotation(eng::look_rotation(-slot->forward(), slot->up()));
+    if (eng::Object* slot = PlayerSlot())
+      o->set_rotation(eng::look_rotation(-slot->forward(), slot->up()));
   }
   if (GameManager* race = gameManager) SetShown(race->gemCounter, true);
   if (MiniCameraScript* mini = playerMiniCameraScript) mini->set_enabled(true);
@@ -335,7 +351,8 @@ eng::Routine CameraScript::BotsMiniCameraOff(bool showTextAnimation) {
   else
     StartTrophyCameraMove();
   eng::ClipPlayer* clips = cameraAnimation;
-  if (MiniCameraScript* mini = playerMiniCameraScript; mini && mini->animation) clips = mini->animation;
+  if (MiniCameraScript* mini = playerMiniCameraScript; mini && mini->animation)
+    clips = mini->animation;
   PlayClip(clips, "Player Camera_MiniToNorm");
 }
 

@@ -72,7 +72,8 @@ void CameraSetterManager::on_late_step() {
   // After the updates, so the runner has already moved this frame.
   GameManager* race = GameManager::gameManager;
   if (!race || !race->gameStarted) return;
-  if (!persScript || !persScript->object()->active_in_hierarchy()) persScript = PersScript::playerPersScript;
+  if (!persScript || !persScript->object()->active_in_hierarchy())
+    persScript = PersScript::playerPersScript;
   PersScript* pers = persScript;
   if (!pers) return;
 
@@ -180,7 +181,8 @@ void CameraSetterManager::ResetPersCamera(float newOverallDistance) {
   if (apply < 0 || apply >= static_cast<int>(distances.size())) return;
   const size_t d = static_cast<size_t>(apply);
 
-  if (eng::Object* target = cameraTargetTrs[d]) PlaceLocal(cameraTr, target->local_position(), target->local_rotation());
+  if (eng::Object* target = cameraTargetTrs[d])
+    PlaceLocal(cameraTr, target->local_position(), target->local_rotation());
   currentCameraFOV = targetCameraFOVs[d];
   if (camera) camera->field_of_view = cameraFOVMultiplier * currentCameraFOV;
   lockPersRotation = lockPersRotations[d];
@@ -203,7 +205,8 @@ void CameraSetterManager::StopObstacles() {
     if (o) o->StopAnimation();
   for (const eng::Ref<CameraSetter>& zone : cameraSetters)
     if (zone)
-      for (ObstacleScript* o : zone->object()->get_all_in_children<ObstacleScript>()) o->StopAnimation();
+      for (ObstacleScript* o : zone->object()->get_all_in_children<ObstacleScript>())
+        o->StopAnimation();
   for (ObstacleScript* o : world().find_objects_of_type<ObstacleScript>()) o->StopAnimation();
 }
 

@@ -30,7 +30,8 @@ void ThreadHandler::Enqueue(CutTask task) {
 void ThreadHandler::ThreadRun() {
   for (;;) {
     if (TaskQueue.size() == 0) PutNotification.wait();
-    if (std::optional<CutTask> task = TaskQueue.try_pop(); task && task->Callback) task->Callback(task->Args);
+    if (std::optional<CutTask> task = TaskQueue.try_pop(); task && task->Callback)
+      task->Callback(task->Args);
   }
 }
 
@@ -51,13 +52,13 @@ void CutWorker::Cut(const std::shared_ptr<CutterInfo>& info) {
 void CutWorker::EnqueueTask(const std::shared_ptr<CutterInfo>& info) {
   // The task keeps the worker alive until a thread has run it.
   std::shared_ptr<CutWorker> self = shared_from_this();
-  ThreadHandler::Instance().Enqueue(CutTask{[self](const std::any& args) {
-                                              if (const auto* job = std::any_cast<std::shared_ptr<CutterInfo>>(&args);
-                                                  job && *job)
-                                                (*job)->slicedOnPool = true;
-                                              self->CutProc(args);
-                                            },
-                                            std::any(info)});
+  ThreadHandler::Instance().Enqueue(CutTask{
+      [self](const std::any& args) {
+        if (const auto* job = std::any_cast<std::shared_ptr<CutterInfo>>(&args); job && *job)
+          (*job)->slicedOnPool = true;
+        self->CutProc(args);
+      },
+      std::any(info)});
 }
 
 void CutWorker::CutProc(const std::any& args) {
@@ -67,8 +68,9 @@ void CutWorker::CutProc(const std::any& args) {
   if (!info.CutterObject) return;
   const auto begin = std::chrono::steady_clock::now();
   info.CutterMeshes = _meshCut.Cut(info.CutterObject->CutterMesh, info.CutterPlane);
-  info.sliceMicros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+  info.sliceMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - begin)
+                         .count();
   const std::vector<Handler>& handlers = info.CutterMeshes ? OnCutted : OnFailed;
   for (const Handler& h : handlers)
     if (h) h(*job);

@@ -40,14 +40,16 @@ void CuttedTrailScript::AddPoint() {
   // How far the emitter sits beside the runner's line (kept within the body
   // for the record; the point is dropped straight below the emitter).
   if (pers) {
-    const float side = eng::clamp(pers->inverse_transform_point(self->position()).x, -kMaxSideOffset, kMaxSideOffset);
+    const float side = eng::clamp(pers->inverse_transform_point(self->position()).x,
+                                  -kMaxSideOffset, kMaxSideOffset);
     (void)side;
   }
   const eng::vec3 forward = pers ? pers->forward() : self->forward();
   const eng::vec3 origin = self->position() + forward * kAhead + eng::world_up * kRayLift;
   eng::RaycastHit hit;
   if (eng::physics(world()).ray_cast(origin, -eng::world_up, kRayLength, hit, 1u << kGroundLayer))
-    if (eng::LineRenderer* lr = thisTrail) lr->positions.push_back(hit.point + eng::world_up * kAboveGround);
+    if (eng::LineRenderer* lr = thisTrail)
+      lr->positions.push_back(hit.point + eng::world_up * kAboveGround);
   previousPointPos = self->position();
 }
 

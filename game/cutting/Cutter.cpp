@@ -45,7 +45,8 @@ const char* const kSpinePlaneBone = "spine.004";
 
 std::string WithoutCloneSuffix(std::string name) {
   static const std::string suffix = "(Clone)";
-  for (size_t at = name.find(suffix); at != std::string::npos; at = name.find(suffix)) name.erase(at, suffix.size());
+  for (size_t at = name.find(suffix); at != std::string::npos; at = name.find(suffix))
+    name.erase(at, suffix.size());
   return name;
 }
 
@@ -163,7 +164,8 @@ void CarryRunnerState(const PersScript& from, PersScript& to) {
 }
 
 // Everything that held the cut runner follows the clone from now on.
-void FollowTheClone(PersScript* from, PersScript* to, eng::Renderer* oldBody, eng::Renderer* newBody) {
+void FollowTheClone(PersScript* from, PersScript* to, eng::Renderer* oldBody,
+                    eng::Renderer* newBody) {
   if (PersScript::playerPersScript.get() == from) PersScript::playerPersScript = to;
   eng::World& w = to->world();
   for (PlayersParentScript* roster : w.find_objects_of_type<PlayersParentScript>(true)) {
@@ -178,14 +180,20 @@ void FollowTheClone(PersScript* from, PersScript* to, eng::Renderer* oldBody, en
     Replace(race->persScripts, from, to);
     Replace(race->finishedPersScripts, from, to);
   }
-  for (NearMissScript* box : w.find_objects_of_type<NearMissScript>(true)) Replace(box->persScript, from, to);
+  for (NearMissScript* box : w.find_objects_of_type<NearMissScript>(true))
+    Replace(box->persScript, from, to);
   for (CameraSetterManager* zones : w.find_objects_of_type<CameraSetterManager>(true))
     Replace(zones->persScript, from, to);
-  for (CameraSetter* zone : w.find_objects_of_type<CameraSetter>(true)) Replace(zone->persScriptInAction, from, to);
-  for (TrackGFXCreator* gfx : w.find_objects_of_type<TrackGFXCreator>(true)) Replace(gfx->persScript, from, to);
-  for (CutterTrigger* trigger : w.find_objects_of_type<CutterTrigger>(true)) Replace(trigger->persScript, from, to);
-  for (PersScript* other : w.find_objects_of_type<PersScript>(true)) Replace(other->HumanControlledPers, from, to);
-  for (LightPositionSetter* light : w.find_objects_of_type<LightPositionSetter>(true)) Replace(light->Skin, oldBody, newBody);
+  for (CameraSetter* zone : w.find_objects_of_type<CameraSetter>(true))
+    Replace(zone->persScriptInAction, from, to);
+  for (TrackGFXCreator* gfx : w.find_objects_of_type<TrackGFXCreator>(true))
+    Replace(gfx->persScript, from, to);
+  for (CutterTrigger* trigger : w.find_objects_of_type<CutterTrigger>(true))
+    Replace(trigger->persScript, from, to);
+  for (PersScript* other : w.find_objects_of_type<PersScript>(true))
+    Replace(other->HumanControlledPers, from, to);
+  for (LightPositionSetter* light : w.find_objects_of_type<LightPositionSetter>(true))
+    Replace(light->Skin, oldBody, newBody);
 }
 
 std::shared_ptr<eng::Material> CopyFor(const std::shared_ptr<eng::Material>& m) {
@@ -194,7 +202,8 @@ std::shared_ptr<eng::Material> CopyFor(const std::shared_ptr<eng::Material>& m) 
 
 // The slot list of a half: the given materials (each reset to clip nothing)
 // and one more slot for the cap, in the cut colour of the last one.
-std::vector<std::shared_ptr<eng::Material>> HalfMaterials(const std::vector<std::shared_ptr<eng::Material>>& mats) {
+std::vector<std::shared_ptr<eng::Material>> HalfMaterials(
+    const std::vector<std::shared_ptr<eng::Material>>& mats) {
   std::vector<std::shared_ptr<eng::Material>> out;
   for (const auto& m : mats) {
     out.push_back(CopyFor(m));
@@ -212,7 +221,8 @@ std::vector<std::shared_ptr<eng::Material>> HalfMaterials(const std::vector<std:
 std::shared_ptr<eng::Mesh> SplitMesh(const CutterMesh& half, const CutterObject* snapshot) {
   std::shared_ptr<eng::Mesh> mesh = half.ToMesh("Split Mesh");
   if (snapshot) mesh->bind_poses = snapshot->_bindposes;
-  if (half.HasBoneWeight()) mesh->bone_weights.assign(half.BoneWeights.begin(), half.BoneWeights.end());
+  if (half.HasBoneWeight())
+    mesh->bone_weights.assign(half.BoneWeights.begin(), half.BoneWeights.end());
   mesh->recalculate_bounds();
   return mesh;
 }
@@ -234,9 +244,10 @@ eng::vec3 CapCenter(const eng::Mesh& mesh) {
 void RemoveTrigger(PersScript* runner, CutterTrigger* trigger) {
   if (!runner || !trigger) return;
   auto& list = runner->alreadyCuttedBy;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const eng::Ref<CutterTrigger>& r) { return r.get() == trigger || !r; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(),
+                     [&](const eng::Ref<CutterTrigger>& r) { return r.get() == trigger || !r; }),
+      list.end());
 }
 
 }  // namespace
@@ -352,7 +363,8 @@ void Cutter::OnFailedHanlder(const std::shared_ptr<CutterInfo>& info) {
 }
 
 void Cutter::Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::vec3& position,
-                 const eng::vec3& normal, PersScript* persScript, CutterCallback callback, std::any userdata) {
+                 const eng::vec3& normal, PersScript* persScript, CutterCallback callback,
+                 std::any userdata) {
   Initialize();
   if (!target) return;
   if (persScript) persScript->FootsSizeToOne();
@@ -363,7 +375,8 @@ void Cutter::Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::
   eng::mat4 normalMatrix = m;
   normalMatrix[3] = eng::vec4(0.0f, 0.0f, 0.0f, 1.0f);
   normalMatrix = glm::transpose(glm::inverse(normalMatrix));
-  const eng::vec3 localNormal = eng::normalize_safe(eng::vec3(normalMatrix * eng::vec4(normal, 0.0f)));
+  const eng::vec3 localNormal =
+      eng::normalize_safe(eng::vec3(normalMatrix * eng::vec4(normal, 0.0f)));
 
   auto info = std::make_shared<CutterInfo>();
   info->CutterTarget = target;
@@ -435,7 +448,8 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
   info->persScript = persScript;
   CutterTarget* target = info->CutterTarget;
   // Gone, or already replaced by the clone of an earlier cut.
-  if (!target || target->object()->destroy_pending() || !target->object()->active_in_hierarchy() || !persScript)
+  if (!target || target->object()->destroy_pending() || !target->object()->active_in_hierarchy() ||
+      !persScript)
     return;
   if (!multipleCutter && persScript->injuredB) return;
   if (!info->CutterMeshes) return;
@@ -446,7 +460,8 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
   if (eng::Object* stars = persScript->stunnedStars) stars->set_active(false);
 
   const int runnerIndex = persScript->persScriptIndex;
-  if (!mats.empty()) mats.back() = persScript->mainMaterial ? persScript->mainMaterial : mats.back();
+  if (!mats.empty())
+    mats.back() = persScript->mainMaterial ? persScript->mainMaterial : mats.back();
   eng::Object* kept = CutNewPart(target, info, halves, objects, mats, partIndexToSafe, true);
   PersScript* runner = kept ? kept->get<PersScript>() : persScript;
 
@@ -456,7 +471,8 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
       CutNewPart(target, info, halves, objects, mats, partIndexToCut, false);
     }
     if (eng::Object* tpl = preCuttedPrefab.get()) {
-      eng::Object* pieces = eng::instantiate(tpl, runner->object()->position(), runner->object()->rotation());
+      eng::Object* pieces =
+          eng::instantiate(tpl, runner->object()->position(), runner->object()->rotation());
       for (eng::Object* child : pieces->children())
         for (eng::Renderer* r : child->get_all_in_children<eng::Renderer>(true))
           for (size_t s = 0; s < std::max<size_t>(r->material_count(), 1); ++s)
@@ -465,7 +481,9 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
   }
 
   const auto count = [&](int i) {
-    return i >= 0 && i < 2 ? static_cast<int64_t>(halves[static_cast<size_t>(i)].Triangles.size() / 3) : 0;
+    return i >= 0 && i < 2
+               ? static_cast<int64_t>(halves[static_cast<size_t>(i)].Triangles.size() / 3)
+               : 0;
   };
   eng::trace("cut", {{"runner", runnerIndex},
                      {"blade", object()->path()},
@@ -483,8 +501,10 @@ void Cutter::CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersSc
 }
 
 eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<CutterInfo>& info,
-                                const std::array<CutterMesh, 2>& cuttedMeshes, std::vector<eng::Object*>& cuttedObject,
-                                std::vector<std::shared_ptr<eng::Material>> mats, int i, bool needAnimation) {
+                                const std::array<CutterMesh, 2>& cuttedMeshes,
+                                std::vector<eng::Object*>& cuttedObject,
+                                std::vector<std::shared_ptr<eng::Material>> mats, int i,
+                                bool needAnimation) {
   if (i < 0 || i > 1) return nullptr;
   PersScript* runner = info->persScript;
   eng::Object* meshObject = target->MeshTransform();
@@ -495,8 +515,9 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   if (!needAnimation) {
     // The thrown half: a loose piece flying off the blade.
     eng::Object* parent = runner ? runner->thisTrackPart.get() : nullptr;
-    eng::Object* piece =
-        world().create_object("[Cutterd]" + (snapshot ? snapshot->_name : meshObject->name()) + std::to_string(i), parent);
+    eng::Object* piece = world().create_object(
+        "[Cutterd]" + (snapshot ? snapshot->_name : meshObject->name()) + std::to_string(i),
+        parent);
     piece->set_position_and_rotation(target->object()->position(), target->object()->rotation());
     piece->set_local_scale(eng::vec3(runner ? runner->persSize : 1.0f));
     auto* body = piece->get_or_add<eng::Rigidbody>();
@@ -525,7 +546,8 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   // ---- The kept half: a clone of the runner takes over ----
   if (!runner) return nullptr;
   if (!playersParentScript) {
-    if (GameManager* race = GameManager::gameManager.get()) playersParentScript = race->playersParentScript.get();
+    if (GameManager* race = GameManager::gameManager.get())
+      playersParentScript = race->playersParentScript.get();
     if (!playersParentScript) playersParentScript = PlayersParentScript::playersParentScript;
   }
   runner->isClone = true;
@@ -545,7 +567,8 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
     // run time (its colour), so the limbs, shoes and accessories take them over.
     const std::vector<eng::Renderer*> from = source->get_all_in_children<eng::Renderer>(true);
     const std::vector<eng::Renderer*> to = cloneObject->get_all_in_children<eng::Renderer>(true);
-    for (size_t r = 0; r < from.size() && r < to.size(); ++r) to[r]->shared_materials = from[r]->shared_materials;
+    for (size_t r = 0; r < from.size() && r < to.size(); ++r)
+      to[r]->shared_materials = from[r]->shared_materials;
   }
   source->set_active(false);
   const std::vector<eng::Object*> copiedChildren = cloneObject->children();
@@ -564,14 +587,17 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
     // The clone's mask made its carrier from the runner's template as it was
     // created; otherwise it gets one here.
     if (!mask->positionParent)
-      if (eng::Object* tpl = clone->MaskObjectPrefab.get()) mask->TakeCarrier(eng::instantiate(tpl));
+      if (eng::Object* tpl = clone->MaskObjectPrefab.get())
+        mask->TakeCarrier(eng::instantiate(tpl));
     // The mask rides on a bone already (a copy of the runner's): it is not
     // attached afresh at its first update.
-    if (MaskCutterController* before = runner->maskCutter) mask->currentBoneIndex = before->currentBoneIndex;
+    if (MaskCutterController* before = runner->maskCutter)
+      mask->currentBoneIndex = before->currentBoneIndex;
     mask->ResetMask();
   }
 
-  cloneObject->set_position_and_rotation(target->object()->position(), target->object()->rotation());
+  cloneObject->set_position_and_rotation(target->object()->position(),
+                                         target->object()->rotation());
   cloneObject->set_local_scale(target->object()->local_scale());
 
   auto* cloneBody = cloneObject->get_or_add<eng::Rigidbody>();
@@ -582,10 +608,11 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   eng::Object* sourceRoot = sourceSkin ? sourceSkin->root_bone.get() : nullptr;
   if (!sourceRoot) sourceRoot = SearchBone(kRootBoneName, source);
   eng::Object* sourceRootParent = sourceRoot ? sourceRoot->parent() : nullptr;
-  eng::Object* container =
-      world().create_object(WithoutCloneSuffix(sourceRootParent ? sourceRootParent->name() : "Armature"), cloneObject);
+  eng::Object* container = world().create_object(
+      WithoutCloneSuffix(sourceRootParent ? sourceRootParent->name() : "Armature"), cloneObject);
   container->set_local_position(eng::vec3(0.0f));
-  if (sourceRootParent && sourceRootParent != source) container->set_local_scale(sourceRootParent->local_scale());
+  if (sourceRootParent && sourceRootParent != source)
+    container->set_local_scale(sourceRootParent->local_scale());
   container->set_rotation(cloneObject->rotation());
   eng::Object* newRoot = nullptr;
   if (sourceRoot) {
@@ -648,9 +675,10 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   // the copies the clone came with are gone at the end of this frame.
   clone->SetAllBones();
   for (eng::Ref<eng::Object>* point :
-       {&clone->dizzyBoneZToRead, &clone->indicationPivot, &clone->hitPSPoint, &clone->monkeyTargetHand,
-        &clone->placeForVacuumSucker, &clone->standUpPivotBone, &clone->headAccessory, &clone->waistAccessory,
-        &clone->spineAccessory, &clone->chestAccessory, &clone->rightHandAccessory, &clone->leftHandAccessory})
+       {&clone->dizzyBoneZToRead, &clone->indicationPivot, &clone->hitPSPoint,
+        &clone->monkeyTargetHand, &clone->placeForVacuumSucker, &clone->standUpPivotBone,
+        &clone->headAccessory, &clone->waistAccessory, &clone->spineAccessory,
+        &clone->chestAccessory, &clone->rightHandAccessory, &clone->leftHandAccessory})
     if (eng::Object* old = point->get(); old && !old->is_child_of(cloneObject))
       if (eng::Object* now = SearchBone(old->name(), newRoot)) *point = now;
 
@@ -675,21 +703,24 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
     mask->positionParent->set_up(eng::normalize_safe(normal) * sign);
     mask->ApplyPlane(mask->cuttedBone);
     for (size_t b = 0; b < mask->ActiveBones.size(); ++b)
-      if (mask->ActiveBones[b].get() == mask->cuttedBone.get()) mask->currentBoneIndex = static_cast<int>(b);
+      if (mask->ActiveBones[b].get() == mask->cuttedBone.get())
+        mask->currentBoneIndex = static_cast<int>(b);
     clone->StartMaskRegeneration();
   }
 
   bool aboveSpine = false;
-  if (eng::Object* spine = SearchBone(kSpinePlaneBone, SearchBone(kRootBoneName, newRoot ? newRoot->parent() : nullptr))) {
+  if (eng::Object* spine = SearchBone(
+          kSpinePlaneBone, SearchBone(kRootBoneName, newRoot ? newRoot->parent() : nullptr))) {
     const eng::vec3 p = spine->position() + spine->up() * kSpinePlaneLift;
     aboveSpine = eng::dot(cutPoint - p, spine->up()) > 0.0f;
   }
 
-  if (scriptedBladePSDirection != eng::vec3(0.0f)) clone->bladePSDirection = scriptedBladePSDirection;
+  if (scriptedBladePSDirection != eng::vec3(0.0f))
+    clone->bladePSDirection = scriptedBladePSDirection;
   eng::Collider* bladeCollider = collider;
   eng::Object* projectorParent = forceProjectorParent ? forceProjectorParent.get()
-                                 : bladeCollider       ? bladeCollider->object()->parent()
-                                                       : nullptr;
+                                 : bladeCollider      ? bladeCollider->object()->parent()
+                                                      : nullptr;
   clone->CreateSplatsOnBlade(cutPoint, object(), bladeCollider, true, projectorParent);
 
   const bool hands = !makeDizzy && (!makeDizzyAfterGrind || aboveSpine);
@@ -712,13 +743,14 @@ eng::Object* Cutter::CutNewPart(CutterTarget* target, const std::shared_ptr<Cutt
   cuttedObject[static_cast<size_t>(i)] = fill;
   fill->set_local_position(eng::vec3(0.0f));
   if (snapshot && snapshot->NeedsScaleAdjust)
-    fill->set_local_scale(meshObject == target->object() ? eng::vec3(1.0f) : meshObject->local_scale());
+    fill->set_local_scale(meshObject == target->object() ? eng::vec3(1.0f)
+                                                         : meshObject->local_scale());
   return cloneObject;
 }
 
 void Cutter::SetHandsAndLegsSMRs(eng::Renderer* renderer, PersScript* persScript,
-                                 const std::vector<eng::Ref<eng::Object>>& newBones, eng::Object* newRootBone,
-                                 bool setActive) {
+                                 const std::vector<eng::Ref<eng::Object>>& newBones,
+                                 eng::Object* newRootBone, bool setActive) {
   if (!renderer || !persScript) return;
   eng::Object* limb = renderer->object();
   limb->set_parent(persScript->object());
@@ -765,11 +797,13 @@ eng::Routine Cutter::MakeDamages(eng::vec3 worldCenter, eng::Ref<PersScript> per
   }
 }
 
-eng::Routine Cutter::MakeCrowlDelayed(eng::Ref<PersScript> _persScript, float delay, bool makeJump) {
+eng::Routine Cutter::MakeCrowlDelayed(eng::Ref<PersScript> _persScript, float delay,
+                                      bool makeJump) {
   co_await eng::wait_seconds(delay);
   PersScript* runner = _persScript.get();
   if (!runner) co_return;
   eng::Object* parent = runner->object()->parent();
-  if (PersScript* current = parent ? parent->get_in_children<PersScript>() : nullptr) runner = current;
+  if (PersScript* current = parent ? parent->get_in_children<PersScript>() : nullptr)
+    runner = current;
   runner->Crowl(delay, makeJump, true);
 }

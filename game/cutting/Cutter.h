@@ -75,8 +75,9 @@ class Cutter : public eng::Component {
   static void WarmHeap();
   // Asks for a cut along the plane through `position` with `normal` (world);
   // returns at once, the halves come at the next drain.
-  void Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::vec3& position, const eng::vec3& normal,
-           PersScript* persScript, CutterCallback callback, std::any userdata);
+  void Cut(CutterTarget* target, CutterTrigger* cutterTrigger, const eng::vec3& position,
+           const eng::vec3& normal, PersScript* persScript, CutterCallback callback,
+           std::any userdata);
   // The slicing thread's hand-back: each appends under its own list's lock.
   void OnCuttedHandler(const std::shared_ptr<CutterInfo>& info);
   void OnFailedHanlder(const std::shared_ptr<CutterInfo>& info);
@@ -85,11 +86,13 @@ class Cutter : public eng::Component {
 
   void CreateCuttedObjects(const std::shared_ptr<CutterInfo>& info, PersScript* persScript);
   eng::Object* CutNewPart(CutterTarget* target, const std::shared_ptr<CutterInfo>& info,
-                          const std::array<CutterMesh, 2>& cuttedMeshes, std::vector<eng::Object*>& cuttedObject,
-                          std::vector<std::shared_ptr<eng::Material>> mats, int i, bool needAnimation);
+                          const std::array<CutterMesh, 2>& cuttedMeshes,
+                          std::vector<eng::Object*>& cuttedObject,
+                          std::vector<std::shared_ptr<eng::Material>> mats, int i,
+                          bool needAnimation);
   void SetHandsAndLegsSMRs(eng::Renderer* renderer, PersScript* persScript,
-                           const std::vector<eng::Ref<eng::Object>>& newBones, eng::Object* newRootBone,
-                           bool setActive);
+                           const std::vector<eng::Ref<eng::Object>>& newBones,
+                           eng::Object* newRootBone, bool setActive);
   // Depth first over the children, leaf names compared; the root first.
   static eng::Object* SearchBone(const std::string& targetName, eng::Object* rootBone);
   // The target mesh object's materials, slot by slot.

@@ -38,8 +38,8 @@ struct eng::EnumNames<CuttedImpulseDirection> {
 };
 
 // (success, the created objects, the plane, the caller's user data).
-using CutterCallback =
-    std::function<void(bool, const std::vector<eng::Object*>&, const CutterPlane&, const std::any&)>;
+using CutterCallback = std::function<void(bool, const std::vector<eng::Object*>&,
+                                          const CutterPlane&, const std::any&)>;
 
 // The target as it was when the cut was asked for.
 class CutterObject {

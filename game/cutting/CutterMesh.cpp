@@ -29,7 +29,8 @@ std::shared_ptr<eng::Mesh> CutterMesh::ToMesh(const std::string& name) const {
   if (_hasBoneWeight && BoneWeights.size() == Vertices.size())
     mesh->bone_weights.assign(BoneWeights.begin(), BoneWeights.end());
   mesh->submeshes.reserve(_subMeshIndices.size());
-  for (const CutterVector<int>& sub : _subMeshIndices) mesh->submeshes.emplace_back(sub.begin(), sub.end());
+  for (const CutterVector<int>& sub : _subMeshIndices)
+    mesh->submeshes.emplace_back(sub.begin(), sub.end());
   mesh->recalculate_bounds();
   return mesh;
 }

@@ -14,8 +14,8 @@
 
 // The standard allocator, except that growing a vector of trivially destructible values by resize
 // (or by a sized constructor) leaves the new elements unconstructed instead of value-initialising
-// them: the slicer sizes its result arrays once and then constructs every element exactly once, with
-// std::construct_at, in the pass that fills them. Everything else (copies, inserts, the range
+// them: the slicer sizes its result arrays once and then constructs every element exactly once,
+// with std::construct_at, in the pass that fills them. Everything else (copies, inserts, the range
 // constructor, resize with a value) behaves as with std::allocator. So a plain resize(n) of one of
 // these arrays must be followed by constructing each new element before it is read.
 template <typename T>
@@ -58,7 +58,9 @@ class CutterMesh {
 
   int SubMeshCount() const { return _subMeshCount; }
   bool HasBoneWeight() const { return _hasBoneWeight; }
-  const CutterVector<int>& GetIndices(int submesh) const { return _subMeshIndices[static_cast<size_t>(submesh)]; }
+  const CutterVector<int>& GetIndices(int submesh) const {
+    return _subMeshIndices[static_cast<size_t>(submesh)];
+  }
   // Replaces every sub-mesh with one list.
   void SetIndices(CutterVector<int> indices);
   // A new engine mesh named `name` from these arrays (one sub-mesh per index

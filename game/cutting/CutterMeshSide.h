@@ -3,10 +3,10 @@
 //
 // A half is kept as a list of corner sources rather than copied attribute by attribute while the
 // triangles are walked: a source below the victim's vertex count is a victim vertex copied whole,
-// any other source is one of the corners this cut made (the cut triangles and the caps), held in the
-// side's own lists. The result's arrays are written once, from the sources, when the half is built.
-// Every corner is a vertex of its own (vertices are never shared between triangles), so a half's
-// triangle list is 0, 1, 2, ... and each sub-mesh is one contiguous run of it.
+// any other source is one of the corners this cut made (the cut triangles and the caps), held in
+// the side's own lists. The result's arrays are written once, from the sources, when the half is
+// built. Every corner is a vertex of its own (vertices are never shared between triangles), so a
+// half's triangle list is 0, 1, 2, ... and each sub-mesh is one contiguous run of it.
 #pragma once
 
 #include <cstdint>
@@ -61,10 +61,12 @@ class CutterMeshSide {
     _sourceCount += 3;
   }
   // Adds a new triangle, wound 0, 1, 2 or, when `reverse`, 2, 1, 0.
-  void AddTriangle(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2, bool reverse);
+  void AddTriangle(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
+                   bool reverse);
   // The same, for a triangle whose three sources the triangle walk already placed (a cut triangle
   // gets its slots in order during the walk and its corners after it): only the corners are added.
-  void AddCorners(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2, bool reverse);
+  void AddCorners(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
+                  bool reverse);
   // Adds a new triangle as described for new faces: wound so that cross(p1 - p0, p2 - p0) does not
   // point away from `faceNormal`.
   void AddTriangle(const CutterCorner (&corners)[3], const eng::vec3& faceNormal);
@@ -74,7 +76,9 @@ class CutterMeshSide {
 
   // The hot loop writes sources straight into the buffer; these hand it out and take it back.
   uint32_t* SourcesEnd() { return _sources.get() + _sourceCount; }
-  void SetSourcesEnd(const uint32_t* end) { _sourceCount = static_cast<size_t>(end - _sources.get()); }
+  void SetSourcesEnd(const uint32_t* end) {
+    _sourceCount = static_cast<size_t>(end - _sources.get());
+  }
   const uint32_t* Sources() const { return _sources.get(); }
   // Room for `more` corners beyond the current ones.
   void Reserve(size_t more);
@@ -111,7 +115,8 @@ class CutterMeshSide {
 
 // The state of one cut.
 struct MeshCutData {
-  MeshCutData(const CutterMesh& victim, const CutterPlane& blade) : VictimMesh(victim), Blade(blade) {}
+  MeshCutData(const CutterMesh& victim, const CutterPlane& blade)
+      : VictimMesh(victim), Blade(blade) {}
 
   const CutterMesh& VictimMesh;
   const CutterPlane& Blade;
@@ -131,11 +136,11 @@ struct MeshCutData {
   std::vector<eng::BoneWeight> CapBoneWeightpolygon;
 };
 
-// Links cut points, two per segment, into cap polygons: from each cut point whose position is not yet
-// in a polygon, a polygon starts with it and the point after it (alone when it is the last), then
-// keeps taking the far end of the first segment, in segment order after the one it took last (from
-// the first segment at the start), that has the polygon's last position at one end and an untracked
-// position at the other. Positions compare exactly. Writes the polygons' points one polygon after
-// another into `points` and each polygon's first offset into `starts`.
+// Links cut points, two per segment, into cap polygons: from each cut point whose position is not
+// yet in a polygon, a polygon starts with it and the point after it (alone when it is the last),
+// then keeps taking the far end of the first segment, in segment order after the one it took last
+// (from the first segment at the start), that has the polygon's last position at one end and an
+// untracked position at the other. Positions compare exactly. Writes the polygons' points one
+// polygon after another into `points` and each polygon's first offset into `starts`.
 void LinkCapPolygons(const std::vector<eng::vec3>& cutPoints, std::vector<uint32_t>& points,
                      std::vector<uint32_t>& starts);

@@ -24,7 +24,8 @@ eng::Object* CutterTarget::MeshTransform() const {
 const std::string& CutterTarget::Name() const { return object()->name(); }
 
 void CutterTarget::Cutted(const std::vector<eng::Object*>& cuttedObjects) {
-  if (const PersScript* runner = persScript.get(); runner && (runner->persName == "ME" || runner->persName == "You"))
+  if (const PersScript* runner = persScript.get();
+      runner && (runner->persName == "ME" || runner->persName == "You"))
     BloodScreenEffect::amount = std::min(BloodScreenEffect::amount + kBloodPerCut, kMaxBlood);
   if (OnCutted) OnCutted(this, cuttedObjects);
 }

@@ -21,7 +21,8 @@ constexpr float kNudge = 0.15f;
 constexpr float kUprightBend = 0.2f;
 
 bool Holds(const std::vector<eng::Ref<CutterTrigger>>& list, const CutterTrigger* t) {
-  return std::any_of(list.begin(), list.end(), [&](const eng::Ref<CutterTrigger>& r) { return r.get() == t; });
+  return std::any_of(list.begin(), list.end(),
+                     [&](const eng::Ref<CutterTrigger>& r) { return r.get() == t; });
 }
 
 void StopAndRewind(eng::Component* c) {
@@ -119,13 +120,15 @@ void CutterTrigger::ProcessUndefinedCut() {
   if (isSafeForVertical) {
     float windowStart = runner->cutObstacleDistance;
     float windowEnd = runner->noncutObstacleDistance;
-    if (const ObstacleScript* o = obstacleScript; o && o->cutDistance != 0.0f && o->nonCutDistance != 0.0f) {
+    if (const ObstacleScript* o = obstacleScript;
+        o && o->cutDistance != 0.0f && o->nonCutDistance != 0.0f) {
       windowStart = o->overallObstacleDistance + o->cutDistance;
       windowEnd = o->overallObstacleDistance + o->nonCutDistance;
     }
     if ((!runner->swimB && std::fabs(runner->bendRatio) < kUprightBend) || runner->dizzyB) {
       runner->GetCutDistances();
-      runner->ChangeDistanceImmediately(runner->thisDistance >= runner->trueObstacleDistance ? -kNudge : kNudge, false);
+      runner->ChangeDistanceImmediately(
+          runner->thisDistance >= runner->trueObstacleDistance ? -kNudge : kNudge, false);
       return;
     }
     const float d = runner->overallDistance;
@@ -142,7 +145,8 @@ void CutterTrigger::ProcessUndefinedCut() {
     CutCucumber();
     return;
   }
-  if (isSafeForHorizontal && (runner->crowlB || std::fabs(runner->bendRatio) > minSafeBendRatio)) return;
+  if (isSafeForHorizontal && (runner->crowlB || std::fabs(runner->bendRatio) > minSafeBendRatio))
+    return;
   CutCucumber();
 }
 
@@ -153,7 +157,8 @@ void CutterTrigger::CutCucumber() {
   StopAndRewind(runner->upperBodyRegenerationAnim);
   StopAndRewind(runner->lowerBodyRegenerationAnim);
   if (!runner->spineBones.empty())
-    if (eng::Object* hips = runner->spineBones[0]) hips->set_local_scale(eng::vec3(runner->persSize));
+    if (eng::Object* hips = runner->spineBones[0])
+      hips->set_local_scale(eng::vec3(runner->persSize));
   if (runner->spineBones.size() > 1)
     if (eng::Object* spine = runner->spineBones[1]) spine->set_local_scale(eng::vec3(1.0f));
   runner->canBeCuttedBy = cutterTriggerSets;
@@ -200,12 +205,14 @@ void CutterTrigger::RequestCut(CutterTarget* target, PersScript* runner) {
   eng::Ref<CutterTrigger> self(this);
   cutter->Cut(
       target, this, object()->position(), -object()->up(), runner,
-      [self](bool success, const std::vector<eng::Object*>& objects, const CutterPlane& plane, const std::any& userdata) {
+      [self](bool success, const std::vector<eng::Object*>& objects, const CutterPlane& plane,
+             const std::any& userdata) {
         if (CutterTrigger* t = self) t->CuttedHandler(success, objects, plane, userdata);
       },
       std::any(object()->name()));
 }
 
-void CutterTrigger::CuttedHandler(bool, const std::vector<eng::Object*>&, const CutterPlane&, const std::any&) {}
+void CutterTrigger::CuttedHandler(bool, const std::vector<eng::Object*>&, const CutterPlane&,
+                                  const std::any&) {}
 
 void CutterTrigger::OnCuttedHandler(const std::vector<eng::Object*>&, const CutterPlane&) {}

@@ -71,8 +71,8 @@ class CutterTrigger : public eng::Component {
   // A delayed cut of this runner is due (the runner counts the delay down).
   void EndFrameCutM(PersScript* newPersScript);
   eng::Routine EndFrameCut();
-  void CuttedHandler(bool success, const std::vector<eng::Object*>& cuttedObjects, const CutterPlane& plane,
-                     const std::any& userdata);
+  void CuttedHandler(bool success, const std::vector<eng::Object*>& cuttedObjects,
+                     const CutterPlane& plane, const std::any& userdata);
   void OnCuttedHandler(const std::vector<eng::Object*>& cuttedObjects, const CutterPlane& plane);
 
   void fields(eng::FieldVisitor& v) override;

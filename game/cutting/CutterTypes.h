@@ -5,7 +5,12 @@
 
 #include "engine/data/fields.h"
 
-enum class EObstacleCuttingType : int32_t { Undefined = 0, Horizontal = 1, HorizontalBendSafe = 2, Vertical = 3 };
+enum class EObstacleCuttingType : int32_t {
+  Undefined = 0,
+  Horizontal = 1,
+  HorizontalBendSafe = 2,
+  Vertical = 3
+};
 enum class EObstacleHitType : int32_t { Undefined = 0, FromBehind = 1, Frontal = 2 };
 
 template <>

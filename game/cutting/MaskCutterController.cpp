@@ -76,7 +76,8 @@ void MaskCutterController::TakeCarrier(eng::Object* carrier) {
   positionParent = carrier;
   plane = carrier ? carrier->child(0) : nullptr;
   if (eng::Object* p = plane)
-    if (eng::MeshFilter* filter = p->get<eng::MeshFilter>(); filter && !filter->mesh && filter->mesh_name.empty())
+    if (eng::MeshFilter* filter = p->get<eng::MeshFilter>();
+        filter && !filter->mesh && filter->mesh_name.empty())
       filter->mesh = MaskQuad();
 }
 
@@ -119,7 +120,9 @@ void MaskCutterController::ResetMaterial(eng::Material* material) {
   SetPlane(material, -eng::world_up * kNoClipDepth, eng::world_up);
 }
 
-void MaskCutterController::SetBones(const std::vector<eng::Ref<eng::Object>>& newBones) { ActiveBones = newBones; }
+void MaskCutterController::SetBones(const std::vector<eng::Ref<eng::Object>>& newBones) {
+  ActiveBones = newBones;
+}
 
 void MaskCutterController::SetBones(eng::Object* previousBone) {
   ActiveBones.clear();
@@ -217,8 +220,8 @@ void MaskCutterController::Grind() {
     SetWorldPos(bladePos);
   }
   const ObstacleScript* obstacle = CurrentGrindObstacle;
-  const bool grinding =
-      obstacle && obstacle->isClosing && isInsideObstacle && carrier->position().y >= bladePos.y - kGrindReach;
+  const bool grinding = obstacle && obstacle->isClosing && isInsideObstacle &&
+                        carrier->position().y >= bladePos.y - kGrindReach;
   eng::Object* sparks = runner->grinderPS_1;
   eng::Object* slices = runner->slicesPS;
   if (grinding) {

@@ -21,7 +21,8 @@ inline float PlaneDistance(const eng::vec3& v, const eng::vec3& p, const eng::ve
 }
 
 // A point at parameter t from l to r. Written as l(1 - t) + rt, so t = 0 gives l and t = 1 gives r
-// exactly: a corner on the plane is its own cut point and the cut meets its neighbours without cracks.
+// exactly: a corner on the plane is its own cut point and the cut meets its neighbours without
+// cracks.
 CutterCorner LerpCorner(const CutterCorner& l, const CutterCorner& r, float t, bool skinned) {
   const float s = 1.0f - t;
   CutterCorner c{l.point * s + r.point * t, l.normal * s + r.normal * t, l.uv * s + r.uv * t, {}};
@@ -37,9 +38,9 @@ CutterCorner LerpCorner(const CutterCorner& l, const CutterCorner& r, float t, b
 // Cuts one triangle whose corners are on both sides into the two triangles each side gets.
 //
 // The winding follows the triangle's own corner order: every piece faces the way the whole did. The
-// pieces (left0, new0, new1) and (right1-or-left1 ...) are wound like (left0, right0, third corner),
-// which is the triangle's order when right0 follows left0 in it; the other two are wound the other
-// way. (A check against a corner's interpolated normal gets slivers and creases wrong.)
+// pieces (left0, new0, new1) and (right1-or-left1 ...) are wound like (left0, right0, third
+// corner), which is the triangle's order when right0 follows left0 in it; the other two are wound
+// the other way. (A check against a corner's interpolated normal gets slivers and creases wrong.)
 void CutFace(const uint32_t corners[3], const CutterVictimStreams& victim, MeshCutData& data) {
   const uint8_t none = 3;
   uint8_t left[2] = {none, none};
@@ -102,7 +103,8 @@ void CapAxes(const eng::vec3& n, eng::vec3& left, eng::vec3& up) {
 eng::vec2 CapUV(const eng::vec3& d, const eng::vec3& left, const eng::vec3& up, bool square) {
   const float a = glm::dot(d, left);
   const float b = glm::dot(d, up);
-  const float scale = square ? std::max(std::fabs(a), std::fabs(b)) : 2.0f * std::sqrt(a * a + b * b);
+  const float scale =
+      square ? std::max(std::fabs(a), std::fabs(b)) : 2.0f * std::sqrt(a * a + b * b);
   if (!(scale > 0.0f)) return {0.5f, 0.5f};
   const float k = square ? 0.5f / scale : 1.0f / scale;
   return {0.5f + a * k, 0.5f + b * k};
@@ -114,7 +116,8 @@ eng::BoneWeight CenterBoneWeight(const std::vector<eng::BoneWeight>& weights) {
   std::vector<std::pair<int, float>> sums;
   for (const eng::BoneWeight& w : weights) {
     for (int k = 0; k < 4; ++k) {
-      auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == w.index[k]; });
+      auto it = std::find_if(sums.begin(), sums.end(),
+                             [&](const auto& s) { return s.first == w.index[k]; });
       if (it == sums.end()) {
         sums.emplace_back(w.index[k], w.weight[k]);
       } else {
@@ -122,7 +125,8 @@ eng::BoneWeight CenterBoneWeight(const std::vector<eng::BoneWeight>& weights) {
       }
     }
   }
-  std::stable_sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(sums.begin(), sums.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   const size_t kept = std::min<size_t>(4, sums.size());
   float total = 0.0f;
   for (size_t k = 0; k < kept; ++k) total += sums[k].second;
@@ -169,10 +173,12 @@ void FillCap(MeshCutData& data, double border, bool leftSquare, bool rightSquare
   centerLeft.normal = -n;
   centerRight.normal = n;
   centerLeft.uv = centerRight.uv = eng::vec2(0.5f);
-  if (skinned) centerLeft.boneWeight = centerRight.boneWeight = CenterBoneWeight(data.CapBoneWeightpolygon);
+  if (skinned)
+    centerLeft.boneWeight = centerRight.boneWeight = CenterBoneWeight(data.CapBoneWeightpolygon);
 
   auto corner = [&](size_t i, bool isLeft) -> CutterCorner {
-    return {polygon[i], isLeft ? -n : n, CapUV(polygon[i] - center, left, up, isLeft ? leftSquare : rightSquare),
+    return {polygon[i], isLeft ? -n : n,
+            CapUV(polygon[i] - center, left, up, isLeft ? leftSquare : rightSquare),
             skinned ? data.CapBoneWeightpolygon[i] : eng::BoneWeight{}};
   };
   CutterCorner firstLeft = corner(0, true), firstRight = corner(0, false);
@@ -182,10 +188,10 @@ void FillCap(MeshCutData& data, double border, bool leftSquare, bool rightSquare
     const CutterCorner nextLeft = j == 0 ? firstLeft : corner(j, true);
     const CutterCorner nextRight = j == 0 ? firstRight : corner(j, false);
     // Left: (i, j, center) or (j, i, center); right: the other way.
-    data.LeftSide.AddTriangle(reverseLeft ? nextLeft : prevLeft, reverseLeft ? prevLeft : nextLeft, centerLeft,
-                              false);
-    data.RightSide.AddTriangle(reverseLeft ? prevRight : nextRight, reverseLeft ? nextRight : prevRight,
-                               centerRight, false);
+    data.LeftSide.AddTriangle(reverseLeft ? nextLeft : prevLeft, reverseLeft ? prevLeft : nextLeft,
+                              centerLeft, false);
+    data.RightSide.AddTriangle(reverseLeft ? prevRight : nextRight,
+                               reverseLeft ? nextRight : prevRight, centerRight, false);
     prevLeft = nextLeft;
     prevRight = nextRight;
   }
@@ -319,7 +325,8 @@ void LinkCapPolygons(const std::vector<eng::vec3>& cutPoints, std::vector<uint32
   }
 }
 
-void CutterMeshSide::SetTargetMesh(const CutterMesh& mesh, const CutterVictimStreams& streams, size_t maxSources) {
+void CutterMeshSide::SetTargetMesh(const CutterMesh& mesh, const CutterVictimStreams& streams,
+                                   size_t maxSources) {
   ClearAll();
   _targetMesh = &mesh;
   _streams = &streams;
@@ -359,8 +366,8 @@ void CutterMeshSide::GrowCorners(size_t more) {
   _cornerCapacity = capacity;
 }
 
-void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
-                                bool reverse) {
+void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1,
+                                const CutterCorner& c2, bool reverse) {
   ReserveCorners(3);
   const CutterCorner* order[3] = {&c0, &c1, &c2};
   if (reverse) std::swap(order[0], order[2]);
@@ -376,8 +383,8 @@ void CutterMeshSide::AddCorners(const CutterCorner& c0, const CutterCorner& c1, 
   _cornerCount = at + 3;
 }
 
-void CutterMeshSide::AddTriangle(const CutterCorner& c0, const CutterCorner& c1, const CutterCorner& c2,
-                                 bool reverse) {
+void CutterMeshSide::AddTriangle(const CutterCorner& c0, const CutterCorner& c1,
+                                 const CutterCorner& c2, bool reverse) {
   Reserve(3);
   uint32_t* s = _sources.get() + _sourceCount;
   const uint32_t first = _victimVertexCount + static_cast<uint32_t>(_cornerCount);
@@ -387,7 +394,8 @@ void CutterMeshSide::AddTriangle(const CutterCorner& c0, const CutterCorner& c1,
 }
 
 void CutterMeshSide::AddTriangle(const CutterCorner (&corners)[3], const eng::vec3& faceNormal) {
-  const eng::vec3 n = glm::cross(corners[1].point - corners[0].point, corners[2].point - corners[0].point);
+  const eng::vec3 n =
+      glm::cross(corners[1].point - corners[0].point, corners[2].point - corners[0].point);
   AddTriangle(corners[0], corners[1], corners[2], glm::dot(n, faceNormal) < 0.0f);
 }
 
@@ -397,8 +405,9 @@ namespace {
 // sources: each source is read once and each output element written once.
 template <bool kSkinned>
 void GatherHalf(const uint32_t* sources, const std::vector<size_t>& starts, size_t count,
-                const CutterVictimStreams& victim, const eng::vec3* ownPoints, const eng::vec3* ownNormals,
-                const eng::vec2* ownUVs, const eng::BoneWeight* ownWeights, CutterMesh& out) {
+                const CutterVictimStreams& victim, const eng::vec3* ownPoints,
+                const eng::vec3* ownNormals, const eng::vec2* ownUVs,
+                const eng::BoneWeight* ownWeights, CutterMesh& out) {
   eng::vec3* points = out.Vertices.data();
   eng::vec3* normals = out.Normals.data();
   eng::vec2* uvs = out.UVs.data();
@@ -454,16 +463,17 @@ CutterMesh CutterMeshSide::Build() const {
     out._subMeshIndices[s].resize(end - _subMeshStarts[s]);
   }
   if (skinned) {
-    GatherHalf<true>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(), _cornerNormals.data(),
-                     _cornerUVs.data(), _cornerWeights.data(), out);
+    GatherHalf<true>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(),
+                     _cornerNormals.data(), _cornerUVs.data(), _cornerWeights.data(), out);
   } else {
-    GatherHalf<false>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(), _cornerNormals.data(),
-                      _cornerUVs.data(), nullptr, out);
+    GatherHalf<false>(_sources.get(), _subMeshStarts, n, victim, _cornerPoints.data(),
+                      _cornerNormals.data(), _cornerUVs.data(), nullptr, out);
   }
   return out;
 }
 
-std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, const CutterPlane& blade) const {
+std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input,
+                                                      const CutterPlane& blade) const {
   const CutterMesh& victim = input;
   const size_t vertexCount = victim.Vertices.size();
   const bool skinned = victim.HasBoneWeight();
@@ -532,9 +542,9 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
     uint32_t* rp = rightStart;
     const uint8_t* side = sides.get();
     // A broken index drops its triangle. The walk of a sound list tests nothing per triangle: it
-    // reads sides through indices clamped to the spare last entry (so a broken one reads nothing out
-    // of bounds) and only notes whether any index was out of range; then the sub-mesh is walked again
-    // with the test.
+    // reads sides through indices clamped to the spare last entry (so a broken one reads nothing
+    // out of bounds) and only notes whether any index was out of range; then the sub-mesh is walked
+    // again with the test.
     auto walk = [&](auto checked) {
       uint32_t broken = 0;
       const uint32_t* ix = idx;
@@ -546,8 +556,8 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
           broken |= static_cast<uint32_t>(a >= vcount) | static_cast<uint32_t>(b >= vcount) |
                     static_cast<uint32_t>(c >= vcount);
         }
-        const unsigned code =
-            side[std::min(a, vcount)] | (side[std::min(b, vcount)] << 1) | (side[std::min(c, vcount)] << 2);
+        const unsigned code = side[std::min(a, vcount)] | (side[std::min(b, vcount)] << 1) |
+                              (side[std::min(c, vcount)] << 2);
         // A whole triangle goes to one side: written to both, kept by one (no branch on the side).
         lp[0] = a, lp[1] = b, lp[2] = c;
         rp[0] = a, rp[1] = b, rp[2] = c;
@@ -579,7 +589,8 @@ std::optional<std::array<CutterMesh, 2>> MeshCut::Cut(const CutterMesh& input, c
     return std::nullopt;
   }
 
-  // The cut triangles: 6 new corners per side each, then caps of at most one triangle per cut point.
+  // The cut triangles: 6 new corners per side each, then caps of at most one triangle per cut
+  // point.
   const size_t cutPoints = 2 * static_cast<size_t>(straddlingCount);
   for (CutterMeshSide* side : {&data.LeftSide, &data.RightSide})
     side->ReserveCorners(6 * static_cast<size_t>(straddlingCount) + 3 * cutPoints);

@@ -18,5 +18,6 @@ class MeshCut {
 
   // [left, right], or nothing when every vertex is on one side (then the
   // line "No need cutting, because all verticies are in one side." is logged).
-  std::optional<std::array<CutterMesh, 2>> Cut(const CutterMesh& victim, const CutterPlane& blade) const;
+  std::optional<std::array<CutterMesh, 2>> Cut(const CutterMesh& victim,
+                                               const CutterPlane& blade) const;
 };

@@ -4,8 +4,8 @@
 
 #include "engine/core/world.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace keys = StoredKeys;
 

@@ -6,8 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace keys = StoredKeys;
 
@@ -62,8 +62,8 @@ void ABTests::ForceAwake() {
   eng::log_info("Test cohort from the ads service: \"" + *reported + "\"");
   const std::optional<Cahort> known = CohortFromName(*reported);
   if (!known) {
-    eng::log_error("Unknown test cohort \"" + *reported + "\" from the ads service; keeping the stored cohort " +
-                   CohortName(cahort));
+    eng::log_error("Unknown test cohort \"" + *reported +
+                   "\" from the ads service; keeping the stored cohort " + CohortName(cahort));
     return;
   }
   cahort = *known;

@@ -21,7 +21,9 @@ struct BotDifficultySettings {
   EBotDifficultyLevel RightBotSettings = EBotDifficultyLevel::Undefined;
 
   // MinWinrate < difficulty <= MaxWinrate.
-  bool Contains(float difficulty) const { return MinWinrate < difficulty && difficulty <= MaxWinrate; }
+  bool Contains(float difficulty) const {
+    return MinWinrate < difficulty && difficulty <= MaxWinrate;
+  }
 
   void fields(eng::FieldVisitor& v) {
     v.field("MinWinrate", MinWinrate);

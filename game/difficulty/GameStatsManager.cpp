@@ -5,9 +5,9 @@
 #include "engine/math/math.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -24,7 +24,8 @@ void SetBotLevel(PlayersParentScript* roster, size_t index, EBotDifficultyLevel 
 }
 
 void ShowWinrateStats(float winrate, float difficulty) {
-  if (GameManager* race = GameManager::gameManager.get()) race->ShowWinrateStats(winrate, difficulty);
+  if (GameManager* race = GameManager::gameManager.get())
+    race->ShowWinrateStats(winrate, difficulty);
 }
 
 }  // namespace
@@ -60,7 +61,9 @@ float GameStatsManager::CalculateWinrate() {
 
 float GameStatsManager::GetDifficulty() const { return keys::GetBotDifficulty(Prefs()); }
 
-void GameStatsManager::SetDifficulty(float newDifficulty) { keys::SetBotDifficulty(Prefs(), newDifficulty); }
+void GameStatsManager::SetDifficulty(float newDifficulty) {
+  keys::SetBotDifficulty(Prefs(), newDifficulty);
+}
 
 void GameStatsManager::InitializeDifficultyLevel(bool forced) {
   eng::Store& s = Prefs();
@@ -87,7 +90,8 @@ void GameStatsManager::ChangeDifficulty(bool win) {
 }
 
 void GameStatsManager::ChooseBotsDifficulty(PlayersParentScript* roster) {
-  if (const auto& autoplay = AutoplayProfile(); autoplay && roster && !roster->persScripts.empty()) {
+  if (const auto& autoplay = AutoplayProfile();
+      autoplay && roster && !roster->persScripts.empty()) {
     // The player's runner keeps being the player's (camera, sounds, results);
     // only its presses come from the bot driver.
     if (PersScript* player = roster->persScripts[0].get()) {
@@ -121,7 +125,9 @@ void GameStatsManager::ChooseBotsDifficulty(PlayersParentScript* roster) {
     ShowWinrateStats(CalculateWinrate(), d);
     if (const BotDifficultySetter* bands = BotDifficultyManager.get()) {
       const std::vector<const BotDifficultySettings*> found = bands->BandsFor(d);
-      if (!found.empty()) taken = found[static_cast<size_t>(eng::shared_random().range_int(0, static_cast<int>(found.size())))];
+      if (!found.empty())
+        taken = found[static_cast<size_t>(
+            eng::shared_random().range_int(0, static_cast<int>(found.size())))];
     }
   }
   if (!taken) return;
@@ -146,7 +152,9 @@ void GameStatsManager::ResetWinrateStats() {
   InitializeDifficultyLevel(true);
 }
 
-bool GameStatsManager::GemCalculationAllowed() { return keys::GetGemCalculationAllowed(Prefs()) == 1; }
+bool GameStatsManager::GemCalculationAllowed() {
+  return keys::GetGemCalculationAllowed(Prefs()) == 1;
+}
 
 void GameStatsManager::SetGemCalculationAllowed(bool allowed) {
   keys::SetGemCalculationAllowed(Prefs(), allowed ? 1 : 0);
@@ -196,11 +204,14 @@ std::string GameStatsManager::StatsString() {
   const int gems = TotalGemsEarned();
   const int average = AverageGemsPerLevel();
   // "Max ifficulty" is the label the tester display has always shown.
-  return "Difficulty: " + eng::format_float(d) + "\n" + "Max ifficulty: " + eng::format_float(maxDifficulty) + "\n" +
+  return "Difficulty: " + eng::format_float(d) + "\n" +
+         "Max ifficulty: " + eng::format_float(maxDifficulty) + "\n" +
          "Winrate: " + eng::format_float(rate) + "\n" + "Wins: " + std::to_string(wins) + "\n" +
-         "Loss: " + std::to_string(losses) + "\n" + "Total games: " + std::to_string(eng::add_saturated(wins, losses)) + "\n" +
-         "Gem games offset: " + std::to_string(offset) + "\n" + "Gem games: " + std::to_string(gemGames) + "\n" +
-         "Total gems: " + std::to_string(gems) + "\n" + "Gems per level: " + std::to_string(average) + "\n";
+         "Loss: " + std::to_string(losses) + "\n" +
+         "Total games: " + std::to_string(eng::add_saturated(wins, losses)) + "\n" +
+         "Gem games offset: " + std::to_string(offset) + "\n" +
+         "Gem games: " + std::to_string(gemGames) + "\n" + "Total gems: " + std::to_string(gems) +
+         "\n" + "Gems per level: " + std::to_string(average) + "\n";
 }
 
 void GameStatsManager::fields(eng::FieldVisitor& v) {

@@ -30,7 +30,8 @@ class GameStatsManager : public eng::Component {
   static inline eng::Ref<GameStatsManager> Instance;
 
   static constexpr std::string_view cDifficultyParamName = "botDifficulty";
-  static constexpr std::string_view cSequentialDifficultyIndexParamName = "sequenialDifficultyIndex";
+  static constexpr std::string_view cSequentialDifficultyIndexParamName =
+      "sequenialDifficultyIndex";
 
   // Step added after a win that finds the win rate above the target, and
   // taken off after a loss that finds it at or below.

@@ -12,9 +12,9 @@
 #include "engine/platform/services.h"
 #include "engine/ui/graphic.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/SceneObjects.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -39,7 +39,9 @@ void SetClickable(const eng::Ref<eng::Button>& b, bool on) {
 
 // The value texts read like the "0.0" number format: one decimal, halves
 // rounded away from zero.
-std::string OneDecimal(float v) { return fmt::format("{:.1f}", std::round(static_cast<double>(v) * 10.0) / 10.0); }
+std::string OneDecimal(float v) {
+  return fmt::format("{:.1f}", std::round(static_cast<double>(v) * 10.0) / 10.0);
+}
 
 // floor(lerp(min, max, clamp01(n / (count - 1)))) for n = 0 .. count - 1. A
 // single entry costs the cheapest price.
@@ -113,7 +115,8 @@ void UpgradeManager::ForcedAwake(int thisLevel) {
 
   SetShown(secondButtonTutorialHand, true);
 
-  const float t = eng::clamp01((static_cast<float>(thisLevel) - 1.0f) / static_cast<float>(maxSpeedLevel - 1));
+  const float t =
+      eng::clamp01((static_cast<float>(thisLevel) - 1.0f) / static_cast<float>(maxSpeedLevel - 1));
   thisWorldSpeed = eng::lerp(1.0f, maxSpeedValue, t);
 
   SetShown(speedUpgradeButton, true);
@@ -131,8 +134,10 @@ void UpgradeManager::BuildReviveTimeTables() {
   reviveTimeValues.clear();
   const int m = reviveUpgradesCount;
   if (m < 0) return;
-  const float step = m > 0 ? (maxReviveTimeValue - minReviveTimeValue) / static_cast<float>(m) : 0.0f;
-  for (int i = 0; i <= m; ++i) reviveTimeValues.push_back(maxReviveTimeValue - step * static_cast<float>(i));
+  const float step =
+      m > 0 ? (maxReviveTimeValue - minReviveTimeValue) / static_cast<float>(m) : 0.0f;
+  for (int i = 0; i <= m; ++i)
+    reviveTimeValues.push_back(maxReviveTimeValue - step * static_cast<float>(i));
   reviveTimePrices = BuildPrices(m, minReviveTimePrice, maxReviveTimePrice);
 }
 
@@ -150,7 +155,9 @@ void UpgradeManager::BuildSpeedTables() {
   }
 }
 
-bool UpgradeManager::SpeedMaxed() const { return speedLevel + 1 >= static_cast<int>(speedPrices.size()); }
+bool UpgradeManager::SpeedMaxed() const {
+  return speedLevel + 1 >= static_cast<int>(speedPrices.size());
+}
 
 bool UpgradeManager::ReviveTimeMaxed() const {
   return reviveTimeLevel + 1 >= static_cast<int>(reviveTimePrices.size());
@@ -164,14 +171,15 @@ void UpgradeManager::UpdateSpeedInfo(PersScript* playerPersScript, bool /*trigge
   speedLevel = std::clamp(Prefs().get_int(speedLevelPref, 0), 0, last);
   if (speedLevel < static_cast<int>(speedHumanScales.size()))
     SetText(speedValueText, OneDecimal(speedHumanScales[static_cast<size_t>(speedLevel)]));
-  if (playerPersScript) playerPersScript->SetNewSpeed(speedValues[static_cast<size_t>(speedLevel)], false);
+  if (playerPersScript)
+    playerPersScript->SetNewSpeed(speedValues[static_cast<size_t>(speedLevel)], false);
   if (!SpeedMaxed()) {
     speedPrice = speedPrices[static_cast<size_t>(speedLevel + 1)];
     CheckSpeedPrice();
     SetText(speedCostText, std::to_string(speedPrice));
   } else {
-    ShowMaxed(speedUpgradeButton, speedUpgradeAnimation, speedAnimationRoutine_, speedGemsParent, speedAdsParent,
-              speedMaxedParent);
+    ShowMaxed(speedUpgradeButton, speedUpgradeAnimation, speedAnimationRoutine_, speedGemsParent,
+              speedAdsParent, speedMaxedParent);
   }
 }
 
@@ -187,8 +195,8 @@ void UpgradeManager::UpdateReviveTimeInfo(PersScript* playerPersScript, bool /*t
     CheckReviveTimePrice();
     SetText(reviveCostText, std::to_string(revivePrice));
   } else {
-    ShowMaxed(reviveTimeUpgradeButton, reviveTimeAnimation, reviveTimeAnimationRoutine_, reviveGemsParent,
-              reviveAdsParent, reviveMaxedParent);
+    ShowMaxed(reviveTimeUpgradeButton, reviveTimeAnimation, reviveTimeAnimationRoutine_,
+              reviveGemsParent, reviveAdsParent, reviveMaxedParent);
   }
 }
 
@@ -211,8 +219,8 @@ void UpgradeManager::CheckSpeedPrice() {
   // A maxed button keeps its maxed look; the video poll reruns this check
   // whatever the level.
   if (SpeedMaxed()) return;
-  CheckPrice(speedPrice, speedAdWatched, speedUpgradeButton, speedUpgradeAnimation, speedAnimationRoutine_,
-             speedGemsParent, speedAdsParent);
+  CheckPrice(speedPrice, speedAdWatched, speedUpgradeButton, speedUpgradeAnimation,
+             speedAnimationRoutine_, speedGemsParent, speedAdsParent);
 }
 
 void UpgradeManager::CheckReviveTimePrice() {
@@ -376,7 +384,8 @@ void UpgradeManager::StopAttention(eng::Ref<eng::Object>& animation, eng::Routin
 eng::Routine UpgradeManager::AttentionPulse(eng::Ref<eng::Object> animation) {
   float t = 0.0f;
   while (eng::Object* o = animation.get()) {
-    const float s = 1.0f + kPulseAmplitude * 0.5f * (1.0f - std::cos(t * 2.0f * eng::pi / kPulsePeriod));
+    const float s =
+        1.0f + kPulseAmplitude * 0.5f * (1.0f - std::cos(t * 2.0f * eng::pi / kPulsePeriod));
     o->set_local_scale(eng::vec3(s, s, 1.0f));
     co_await eng::next_frame();
     t += world().time().delta_time();

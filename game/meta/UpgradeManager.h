@@ -34,12 +34,12 @@ class UpgradeManager : public eng::Component {
 
   // Revive time: level data, then the tables built at set-up.
   int reviveUpgradesCount = 10;
-  float minReviveTimeValue = 2.0f;  // seconds
-  float maxReviveTimeValue = 4.0f;  // seconds
+  float minReviveTimeValue = 2.0f;      // seconds
+  float maxReviveTimeValue = 4.0f;      // seconds
   std::vector<float> reviveTimeValues;  // per level, M + 1 entries, falling
-  int minReviveTimePrice = 0;    // gems
-  int maxReviveTimePrice = 1800;  // gems
-  std::vector<int> reviveTimePrices;  // M entries
+  int minReviveTimePrice = 0;           // gems
+  int maxReviveTimePrice = 1800;        // gems
+  std::vector<int> reviveTimePrices;    // M entries
   int reviveTimeLevel = 0;
   int revivePrice = 0;  // price of the next level
   bool reviveTimeAdWatched = false;
@@ -147,12 +147,13 @@ class UpgradeManager : public eng::Component {
   void StartAttention(eng::Ref<eng::Object>& animation, eng::RoutineHandle& routine);
   void StopAttention(eng::Ref<eng::Object>& animation, eng::RoutineHandle& routine);
   void ShowMaxed(eng::Ref<eng::Button>& button, eng::Ref<eng::Object>& animation,
-                 eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads,
-                 eng::Ref<eng::Object>& maxed);
+                 eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems,
+                 eng::Ref<eng::Object>& ads, eng::Ref<eng::Object>& maxed);
   // One upgrade's affordability check: gems, the video offer or the tutorial.
   void CheckPrice(UpgradeKind kind);
-  void CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>& button, eng::Ref<eng::Object>& animation,
-                  eng::RoutineHandle& routine, eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads);
+  void CheckPrice(int price, bool adWatched, eng::Ref<eng::Button>& button,
+                  eng::Ref<eng::Object>& animation, eng::RoutineHandle& routine,
+                  eng::Ref<eng::Object>& gems, eng::Ref<eng::Object>& ads);
 
   void Upgrade(UpgradeKind kind);
 

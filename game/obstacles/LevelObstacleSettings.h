@@ -9,5 +9,7 @@ class LevelObstacleSettings : public eng::Component {
   ENG_COMPONENT(LevelObstacleSettings)
  public:
   float DistanceToCheckFail = 0.8f;
-  void fields(eng::FieldVisitor& v) override { v.field("DistanceToCheckFail", DistanceToCheckFail); }
+  void fields(eng::FieldVisitor& v) override {
+    v.field("DistanceToCheckFail", DistanceToCheckFail);
+  }
 };

@@ -50,7 +50,8 @@ void ObstacleScript::ForceOnEnable() {
   if (eng::Object* checkers = checkersParent.get()) {
     const eng::vec3 right(1.0f, 0.0f, 0.0f);
     for (size_t i = 0; i < checkers->child_count(); ++i)
-      checkers->child(i)->set_local_position(right * (checkerDeviation * (static_cast<float>(i) - 1.0f)));
+      checkers->child(i)->set_local_position(right *
+                                             (checkerDeviation * (static_cast<float>(i) - 1.0f)));
   }
   StartLoopSound();
 }

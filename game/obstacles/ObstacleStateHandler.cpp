@@ -22,7 +22,8 @@ bool ObstacleTiming::Contains(float t, float D, float error) const {
   return start <= t && t <= end;
 }
 
-ObstacleSettings* ObstacleStateHandler::GetSettings(EBotType botType, const BotLevelSettings* settings) {
+ObstacleSettings* ObstacleStateHandler::GetSettings(EBotType botType,
+                                                    const BotLevelSettings* settings) {
   if (settings && settings->UseHardObstacleSettings) {
     const EBotType hard = botType == EBotType::Left ? EBotType::LeftHard : EBotType::RightHard;
     for (ObstacleSettings& s : Settings)
@@ -35,8 +36,9 @@ ObstacleSettings* ObstacleStateHandler::GetSettings(EBotType botType, const BotL
 
 // The sign is part of the operation's signature for the authoring tools; the
 // point itself does not depend on it.
-eng::vec3 ObstacleStateHandler::GetOffsetWorldPos(const eng::Object& referenceTransform, const eng::vec3& pos,
-                                                   [[maybe_unused]] float sign) {
+eng::vec3 ObstacleStateHandler::GetOffsetWorldPos(const eng::Object& referenceTransform,
+                                                  const eng::vec3& pos,
+                                                  [[maybe_unused]] float sign) {
   const float z = referenceTransform.inverse_transform_point(pos).z;
   return referenceTransform.transform_point(eng::vec3(0.0f, 0.0f, z));
 }
@@ -48,34 +50,39 @@ float ObstacleStateHandler::SignedOffset(const eng::Object& anchor, const eng::O
   return (z < 0.0f ? -1.0f : 1.0f) * eng::magnitude(anchor.position() - p);
 }
 
-std::vector<ObstacleStateHandler*> ObstacleStateHandler::Collect(const CameraSetterManager& manager, bool& ready) {
+std::vector<ObstacleStateHandler*> ObstacleStateHandler::Collect(const CameraSetterManager& manager,
+                                                                 bool& ready) {
   ready = true;
   std::vector<ObstacleStateHandler*> out;
   // A handler can sit under several registered zones' objects only through
   // nesting, which tracks do not do; still, take each one once.
   for (const eng::Ref<CameraSetter>& zone : manager.cameraSetters) {
     if (!zone) continue;
-    for (ObstacleStateHandler* h : zone->object()->get_all_in_children<ObstacleStateHandler>(true)) {
+    for (ObstacleStateHandler* h :
+         zone->object()->get_all_in_children<ObstacleStateHandler>(true)) {
       if (h->NotConfigured) continue;
       if (std::find(out.begin(), out.end(), h) != out.end()) continue;
       if (!h->IsInitialized) ready = false;
       out.push_back(h);
     }
   }
-  for (ObstacleStateHandler* h : manager.object()->get_all_in_children<ObstacleStateHandler>(true)) {
+  for (ObstacleStateHandler* h :
+       manager.object()->get_all_in_children<ObstacleStateHandler>(true)) {
     if (h->NotConfigured || std::find(out.begin(), out.end(), h) != out.end()) continue;
     if (!h->IsInitialized) ready = false;
     out.push_back(h);
   }
-  std::stable_sort(out.begin(), out.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
-    return a->StartDistance < b->StartDistance;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+                     return a->StartDistance < b->StartDistance;
+                   });
   return out;
 }
 
 void ObstacleStateHandler::on_create() {
   if (Setters.empty())
-    if (CameraSetter* zone = object()->get_in_parents<CameraSetter>(true)) Setters.emplace_back(zone);
+    if (CameraSetter* zone = object()->get_in_parents<CameraSetter>(true))
+      Setters.emplace_back(zone);
   start_routine(Initialize());
 }
 
@@ -203,7 +210,8 @@ void ObstacleStateHandler::GeneratePositionersForBots() {
   }
 }
 
-eng::SplinePositioner* ObstacleStateHandler::CreatePositioner(float offsetX, const std::string& name, eng::Color) {
+eng::SplinePositioner* ObstacleStateHandler::CreatePositioner(float offsetX,
+                                                              const std::string& name, eng::Color) {
   if (Setters.empty() || !Setters[0]) return nullptr;
   CameraSetter* anchor = Setters[0].get();
   eng::Object* o = world().create_object(name);

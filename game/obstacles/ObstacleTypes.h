@@ -29,8 +29,8 @@ enum class EBotType : int32_t {
 template <>
 struct eng::EnumNames<EBotType> {
   static const EnumNameList& get() {
-    static const EnumNameList names{{"Left", 0},      {"Middle", 1},   {"Right", 2},
-                                    {"Universal", 3}, {"LeftHard", 4}, {"RightHard", 5},
+    static const EnumNameList names{{"Left", 0},         {"Middle", 1},   {"Right", 2},
+                                    {"Universal", 3},    {"LeftHard", 4}, {"RightHard", 5},
                                     {"HardUniversal", 6}};
     return names;
   }

@@ -18,8 +18,10 @@ void WaveGenerator::on_create() {
     eng::Object* child = object()->child(i);
     float extra = 0.0f;
     if (complexAnimationOffset && additionalOffsetCount > 0) {
-      extra = additionalOffset * std::floor(static_cast<float>(i) / static_cast<float>(additionalOffsetCount));
-      eng::log_info(object()->name() + " child " + std::to_string(i) + " extra offset " + eng::format_float(extra));
+      extra = additionalOffset *
+              std::floor(static_cast<float>(i) / static_cast<float>(additionalOffsetCount));
+      eng::log_info(object()->name() + " child " + std::to_string(i) + " extra offset " +
+                    eng::format_float(extra));
     }
     const auto offset = [&](float own) {
       return animationOffset != 0.0f ? animationOffset * static_cast<float>(i) + extra + startOffset

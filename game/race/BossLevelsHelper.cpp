@@ -2,8 +2,8 @@
 
 #include "engine/core/world.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace keys = StoredKeys;
 

@@ -284,7 +284,8 @@ class GameManager : public eng::Component {
   // Rewards (results): gems, the win panel, statistics and stars, the lose panel's place.
   // Members are in GameManager_Results.cpp.
  public:
-  // Gems earned in this race: shown on the win panel, doubled once by a watched video; never stored.
+  // Gems earned in this race: shown on the win panel, doubled once by a watched video; never
+  // stored.
   int earnedGemCount = 0;
   // Gems counted on screen only (the trophy's count-up).
   int addGemCount = 0;

@@ -18,10 +18,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/SceneObjects.h"
 #include "game/race/Screens.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/GameSounds.h"
@@ -169,7 +169,8 @@ eng::Routine GameManager::PlayShopButtonAnimationDelayed() {
   co_await eng::wait_seconds(kShopButtonAnimationDelay);
   LevelPassedScreen* screen = UIManager::LevelPassed.get();
   eng::Button* shop = screen ? screen->ShopButton.get() : nullptr;
-  if (eng::ClipPlayer* animation = shop ? shop->object()->get<eng::ClipPlayer>() : nullptr) animation->play();
+  if (eng::ClipPlayer* animation = shop ? shop->object()->get<eng::ClipPlayer>() : nullptr)
+    animation->play();
 }
 
 void GameManager::StartWinPanel() {
@@ -229,7 +230,8 @@ eng::Routine GameManager::ShowStars() {
     interStarsTime = kLaterStarsWait;
     // The star that popped last stays where its effect stopped.
     if (eng::ClipPlayer* active = activeStar.get(); active && active->is_playing()) active->stop();
-    const bool effectLeft = starIndex >= 0 && starIndex < static_cast<int>(starsPSs.size()) && starsPSs[starIndex];
+    const bool effectLeft =
+        starIndex >= 0 && starIndex < static_cast<int>(starsPSs.size()) && starsPSs[starIndex];
     if (starCount <= 0 || !effectLeft) break;
     activeStar = starsPSs[starIndex];
     PlayEffect(activeStar.get());
@@ -275,14 +277,18 @@ eng::Routine GameManager::CountEarningsUp(int from, int to) {
     co_await eng::next_frame();
     timer += world().time().delta_time();
     const float t = std::clamp(timer / kDoubleEarningsCountTime, 0.0f, 1.0f);
-    const int shown = static_cast<int>(std::ceil(static_cast<float>(from) + static_cast<float>(to - from) * t));
+    const int shown =
+        static_cast<int>(std::ceil(static_cast<float>(from) + static_cast<float>(to - from) * t));
     LevelPassedScreen* screen = UIManager::LevelPassed.get();
-    if (eng::Text* text = screen ? screen->EarnedGemsText.get() : nullptr) text->set_text(std::to_string(shown));
+    if (eng::Text* text = screen ? screen->EarnedGemsText.get() : nullptr)
+      text->set_text(std::to_string(shown));
   }
 }
 
 void GameManager::ShowLosePlace(int finishPosition) {
-  const char* key = finishPosition == 1 ? "Game.2ndPlace" : finishPosition == 2 ? "Game.3rdPlace" : nullptr;
+  const char* key = finishPosition == 1   ? "Game.2ndPlace"
+                    : finishPosition == 2 ? "Game.3rdPlace"
+                                          : nullptr;
   if (!key) return;
   const std::string text = eng::services().localization->get(key);
   // The big place text takes the first word ("2nd" of "2nd Place"); texts without a space, as

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/anim/library.h"
+#include "engine/anim/register.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/data/data_error.h"
-#include "engine/anim/library.h"
-#include "engine/anim/register.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_file.h"
 #include "engine/mesh/register.h"
-#include "engine/render/register.h"
 #include "engine/physics/register.h"
+#include "engine/render/register.h"
 #include "engine/spline/register.h"
 #include "engine/ui/register.h"
 #include "game/camera/CameraFollow.h"
@@ -26,17 +26,19 @@
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/camera/MiniCameraScript.h"
-#include "game/difficulty/ABTESTButton.h"
-#include "game/difficulty/ABTests.h"
-#include "game/difficulty/GameStatsManager.h"
 #include "game/cutting/BladeController.h"
 #include "game/cutting/CuttedTrailScript.h"
 #include "game/cutting/Cutter.h"
 #include "game/cutting/CutterTarget.h"
 #include "game/cutting/CutterTrigger.h"
 #include "game/cutting/MaskCutterController.h"
+#include "game/difficulty/ABTESTButton.h"
+#include "game/difficulty/ABTests.h"
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/BotLevelSettings.h"
+#include "game/difficulty/GameStatsManager.h"
+#include "game/meta/UpgradeManager.h"
+#include "game/meta/UpgradesVariansManager.h"
 #include "game/obstacles/AnimationListener.h"
 #include "game/obstacles/HummerScript.h"
 #include "game/obstacles/LevelObstacleSettings.h"
@@ -45,10 +47,6 @@
 #include "game/obstacles/PusherScript.h"
 #include "game/obstacles/RakerScript.h"
 #include "game/obstacles/WaveGenerator.h"
-#include "game/runner/NearMissScript.h"
-#include "game/runner/ObstacleDetector.h"
-#include "game/meta/UpgradeManager.h"
-#include "game/meta/UpgradesVariansManager.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/EnemyLoadScreen.h"
 #include "game/race/FakeFailScreenManager.h"
@@ -56,15 +54,17 @@
 #include "game/race/GameManager.h"
 #include "game/race/GameManagerRoot.h"
 #include "game/race/InitialSceneScript.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/race/ProgressBarFill.h"
 #include "game/race/Screens.h"
 #include "game/race/StartSaverScript.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/TimeManager.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
+#include "game/runner/NearMissScript.h"
+#include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/LanguageSelector.h"
 #include "game/settings/LocalizedObjects.h"
@@ -82,8 +82,8 @@
 #include "game/track/Sky.h"
 #include "game/track/TerrainGenerator.h"
 #include "game/track/TerrainParentScript.h"
-#include "game/track/TrackGFXCreator.h"
 #include "game/track/TrackFile.h"
+#include "game/track/TrackGFXCreator.h"
 #include "game/track/TrackParentScript.h"
 #include "game/track/TrackPartOffsetScript.h"
 
@@ -233,12 +233,15 @@ bool SetForcedBotProfiles(const std::string& text) {
   // Only profile levels: a misspelt name would otherwise race a bot without
   // a profile and look like a balancing problem.
   EBotDifficultyLevel level = EBotDifficultyLevel::Undefined;
-  if (!BotDifficultyLevelFromName(left, level) || !BotDifficultyLevelFromName(right, level)) return false;
+  if (!BotDifficultyLevelFromName(left, level) || !BotDifficultyLevelFromName(right, level))
+    return false;
   g_forced_bots = std::make_pair(std::move(left), std::move(right));
   return true;
 }
 
-const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() { return g_forced_bots; }
+const std::optional<std::pair<std::string, std::string>>& ForcedBotProfiles() {
+  return g_forced_bots;
+}
 
 bool SetAutoplayProfile(const std::string& text) {
   if (text.empty()) {
@@ -268,46 +271,54 @@ void TraceState() {
   // In roster order (0 the player, 1 the left bot, 2 the right bot), whatever
   // order the runners were created in.
   std::vector<PersScript*> pers = eng::world().find_objects_of_type<PersScript>();
-  std::stable_sort(pers.begin(), pers.end(),
-                   [](const PersScript* a, const PersScript* b) { return a->persScriptIndex < b->persScriptIndex; });
-  const auto flag = [](const char* key, bool v) { return std::string(",\"") + key + "\":" + (v ? "true" : "false"); };
+  std::stable_sort(pers.begin(), pers.end(), [](const PersScript* a, const PersScript* b) {
+    return a->persScriptIndex < b->persScriptIndex;
+  });
+  const auto flag = [](const char* key, bool v) {
+    return std::string(",\"") + key + "\":" + (v ? "true" : "false");
+  };
   std::string runners;
   for (const PersScript* p : pers) {
     if (!runners.empty()) runners += ',';
     // Bots give their phase and the index of their obstacle; the player's
     // phase is empty and its index is the one in its own obstacle list.
     const std::string phase = p->PlayAsBot ? EnumName<EBotState>(p->BotState) : "";
-    runners += "{\"runner\":" + std::to_string(p->persScriptIndex) + ",\"name\":" +
-               eng::json_quote(p->persName.empty() ? p->object()->name() : p->persName) +
-               ",\"overallDistance\":" + eng::format_float(p->overallDistance) +
-               ",\"thisDistance\":" + eng::format_float(p->thisDistance) +
-               ",\"thisSpeed\":" + eng::format_float(p->thisSpeed) +
-               ",\"speedRatio\":" + eng::format_float(p->speedRatio) +
-               ",\"bendRatio\":" + eng::format_float(p->bendRatio) + flag("mouseHolded", p->mouseHolded) +
-               ",\"botPhase\":" + eng::json_quote(phase) + ",\"obstacleIndex\":" + std::to_string(p->currentObstacleIndex) + flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) +
-               flag("dizzyB", p->dizzyB) + flag("halfB", p->halfB) + flag("hitB", p->hitB) +
-               flag("hummeredB", p->hummeredB) + flag("needledB", p->needledB) + flag("pushedB", p->pushedB) +
-               flag("rollB", p->rollB) + flag("mixerB", p->mixerB) + flag("rakedB", p->rakedB) +
-               flag("reviveB", p->reviveB) + flag("ropedInjuryB", p->ropedInjuryB) +
-               flag("JustCutted", p->JustCutted) +
-               ",\"reviveTime\":" + eng::format_float(p->thisRegenerationTime) + "}";
+    runners +=
+        "{\"runner\":" + std::to_string(p->persScriptIndex) +
+        ",\"name\":" + eng::json_quote(p->persName.empty() ? p->object()->name() : p->persName) +
+        ",\"overallDistance\":" + eng::format_float(p->overallDistance) +
+        ",\"thisDistance\":" + eng::format_float(p->thisDistance) +
+        ",\"thisSpeed\":" + eng::format_float(p->thisSpeed) +
+        ",\"speedRatio\":" + eng::format_float(p->speedRatio) +
+        ",\"bendRatio\":" + eng::format_float(p->bendRatio) + flag("mouseHolded", p->mouseHolded) +
+        ",\"botPhase\":" + eng::json_quote(phase) +
+        ",\"obstacleIndex\":" + std::to_string(p->currentObstacleIndex) +
+        flag("injuredB", p->injuredB) + flag("crowlB", p->crowlB) + flag("dizzyB", p->dizzyB) +
+        flag("halfB", p->halfB) + flag("hitB", p->hitB) + flag("hummeredB", p->hummeredB) +
+        flag("needledB", p->needledB) + flag("pushedB", p->pushedB) + flag("rollB", p->rollB) +
+        flag("mixerB", p->mixerB) + flag("rakedB", p->rakedB) + flag("reviveB", p->reviveB) +
+        flag("ropedInjuryB", p->ropedInjuryB) + flag("JustCutted", p->JustCutted) +
+        ",\"reviveTime\":" + eng::format_float(p->thisRegenerationTime) + "}";
   }
   // Every configured obstacle handler, in track order.
   std::vector<ObstacleStateHandler*> handlers;
   for (ObstacleStateHandler* h : eng::world().find_objects_of_type<ObstacleStateHandler>())
     if (!h->NotConfigured) handlers.push_back(h);
-  std::stable_sort(handlers.begin(), handlers.end(), [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
-    return a->StartDistance < b->StartDistance;
-  });
+  std::stable_sort(handlers.begin(), handlers.end(),
+                   [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+                     return a->StartDistance < b->StartDistance;
+                   });
   std::string obstacles;
   for (size_t i = 0; i < handlers.size(); ++i) {
     const ObstacleStateHandler* h = handlers[i];
     if (!obstacles.empty()) obstacles += ',';
-    obstacles += "{\"index\":" + std::to_string(i) + ",\"StartDistance\":" + eng::format_float(h->StartDistance) +
+    obstacles += "{\"index\":" + std::to_string(i) +
+                 ",\"StartDistance\":" + eng::format_float(h->StartDistance) +
                  ",\"EndDistance\":" + eng::format_float(h->EndDistance) +
                  ",\"AnimationDuration\":" + eng::format_float(h->AnimationDuration) +
                  ",\"CurrentAnimationTime\":" + eng::format_float(h->CurrentAnimationTime) +
                  flag("IsClosed", h->IsClosed) + flag("CanCut", h->CanCut) + "}";
   }
-  eng::tracer().emit_raw("state", "\"runners\":[" + runners + "],\"obstacles\":[" + obstacles + "]");
+  eng::tracer().emit_raw("state",
+                         "\"runners\":[" + runners + "],\"obstacles\":[" + obstacles + "]");
 }

@@ -13,9 +13,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/ProgressBarFill.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 
 namespace keys = StoredKeys;
@@ -123,19 +123,25 @@ void PlayersParentScript::DrawMaterialsAndColours() {
     if (changeMainMaterials) {
       if (k == kPlayerSlot && !changePlayerMaterial) continue;
       const size_t pool = std::min(mainMaterialsContainer.size(), cuttedMaterialsContainer.size());
-      const std::string& playerMaterial = mainMaterials.size() > kPlayerSlot ? mainMaterials[kPlayerSlot] : "";
-      auto isPlayers = [&](size_t i) { return !changePlayerMaterial && mainMaterialsContainer[i] == playerMaterial; };
+      const std::string& playerMaterial =
+          mainMaterials.size() > kPlayerSlot ? mainMaterials[kPlayerSlot] : "";
+      auto isPlayers = [&](size_t i) {
+        return !changePlayerMaterial && mainMaterialsContainer[i] == playerMaterial;
+      };
       // A pool holding nothing but the player's colour has nothing to give.
       bool anyFree = false;
       for (size_t i = 0; i < pool; ++i) anyFree = anyFree || !isPlayers(i);
       if (anyFree) {
         size_t drawn = static_cast<size_t>(random.range_int(0, static_cast<int>(pool)));
-        while (isPlayers(drawn)) drawn = static_cast<size_t>(random.range_int(0, static_cast<int>(pool)));
+        while (isPlayers(drawn))
+          drawn = static_cast<size_t>(random.range_int(0, static_cast<int>(pool)));
         mainMaterials[k] = mainMaterialsContainer[drawn];
         cuttedMaterials[k] = cuttedMaterialsContainer[drawn];
         // Taken out of both pools, so no two runners share a colour.
-        mainMaterialsContainer.erase(mainMaterialsContainer.begin() + static_cast<std::ptrdiff_t>(drawn));
-        cuttedMaterialsContainer.erase(cuttedMaterialsContainer.begin() + static_cast<std::ptrdiff_t>(drawn));
+        mainMaterialsContainer.erase(mainMaterialsContainer.begin() +
+                                     static_cast<std::ptrdiff_t>(drawn));
+        cuttedMaterialsContainer.erase(cuttedMaterialsContainer.begin() +
+                                       static_cast<std::ptrdiff_t>(drawn));
       }
     }
     const std::shared_ptr<eng::Material> cutMaterial = MaterialNamed(cuttedMaterials[k]);
@@ -230,7 +236,8 @@ void PlayersParentScript::PutOnShoes(PersScript& runner, int k) {
 void PlayersParentScript::SetUpIndication(PersScript& runner, eng::Object& slot) {
   eng::Object* label = slot.find_deep("PlayerIndication");
   if (label && runner.isPlayer)
-    if (eng::Image* image = label->get_in_children<eng::Image>(true)) image->color = runner.splashColor;
+    if (eng::Image* image = label->get_in_children<eng::Image>(true))
+      image->color = runner.splashColor;
 
   // A runner keeps its template name when the list has no name left for it.
   const int count = static_cast<int>(botsNames.size());
@@ -258,7 +265,8 @@ void PlayersParentScript::UpdateProgressBar(PersScript* thisPersScript) {
   // standing ready already reports; without a finish beyond the start the
   // ratio would read as complete and the crown could never come back.
   const float ratio = finishDistance > kProgressStartDistance
-                          ? eng::inverse_lerp(kProgressStartDistance, finishDistance, thisPersScript->overallDistance)
+                          ? eng::inverse_lerp(kProgressStartDistance, finishDistance,
+                                              thisPersScript->overallDistance)
                           : 0.0f;
   UpdateProgressBar(thisPersScript->siblingIndex, ratio);
 }
@@ -267,7 +275,8 @@ void PlayersParentScript::UpdateProgressBar(int persIndex, float distRatio) {
   if (persIndex == kPlayerSlot)
     if (ProgressBarFill* fill = progressBar.get()) fill->SetFillAmount(distRatio);
   if (persIndex >= 0 && persIndex < static_cast<int>(progressBarIndicatorsTr.size()))
-    MoveMarker(progressBarIndicatorsTr[static_cast<size_t>(persIndex)].get(), MarkerX(maxBarIndicatorX, distRatio));
+    MoveMarker(progressBarIndicatorsTr[static_cast<size_t>(persIndex)].get(),
+               MarkerX(maxBarIndicatorX, distRatio));
   maxDistRatio = std::max(maxDistRatio, distRatio);
   MoveMarker(progressBarCrownTr.get(), MarkerX(maxBarIndicatorX, maxDistRatio));
 }
@@ -295,9 +304,11 @@ void PlayersParentScript::RemoveOneBot() {
 
   persScripts.erase(persScripts.begin() + kRightBot);
   // The sorted list may have been re-ordered: the bot leaves it wherever it is.
-  persScriptsSorted.erase(std::remove(persScriptsSorted.begin(), persScriptsSorted.end(), eng::Ref<PersScript>(bot)),
-                          persScriptsSorted.end());
-  if (persSkinScripts.size() > kRightBot) persSkinScripts.erase(persSkinScripts.begin() + kRightBot);
+  persScriptsSorted.erase(
+      std::remove(persScriptsSorted.begin(), persScriptsSorted.end(), eng::Ref<PersScript>(bot)),
+      persScriptsSorted.end());
+  if (persSkinScripts.size() > kRightBot)
+    persSkinScripts.erase(persSkinScripts.begin() + kRightBot);
   if (slot) {
     slot->set_parent(nullptr);
     slot->set_active(false);
@@ -327,7 +338,9 @@ void PlayersParentScript::UpdateSortedList() { persScriptsSorted = persScripts; 
 void PlayersParentScript::SortPlayers() {
   auto distance = [](const eng::Ref<PersScript>& r) { return r ? r->overallDistance : -1.0f; };
   std::sort(persScriptsSorted.begin(), persScriptsSorted.end(),
-            [&](const eng::Ref<PersScript>& a, const eng::Ref<PersScript>& b) { return distance(a) > distance(b); });
+            [&](const eng::Ref<PersScript>& a, const eng::Ref<PersScript>& b) {
+              return distance(a) > distance(b);
+            });
 }
 
 eng::Object* PlayersParentScript::SlotOf(const PersScript* runner) const {
@@ -340,8 +353,9 @@ eng::Object* PlayersParentScript::SlotOf(const PersScript* runner) const {
 int PlayersParentScript::SlotCount() const { return static_cast<int>(object()->child_count()); }
 
 float PlayersParentScript::LaneStart(int slotCount) const {
-  return slotCount >= 0 && slotCount < static_cast<int>(posIndeces.size()) ? posIndeces[static_cast<size_t>(slotCount)]
-                                                                            : 0.0f;
+  return slotCount >= 0 && slotCount < static_cast<int>(posIndeces.size())
+             ? posIndeces[static_cast<size_t>(slotCount)]
+             : 0.0f;
 }
 
 float PlayersParentScript::LaneWidth(int slotCount) const {

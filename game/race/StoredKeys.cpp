@@ -6,7 +6,7 @@ namespace StoredKeys {
 namespace {
 
 float Scaled(const eng::Store& store, std::string_view key, float scale) {
-    return static_cast<float>(store.get_int(key)) / scale;
+  return static_cast<float>(store.get_int(key)) / scale;
 }
 
 }  // namespace
@@ -40,26 +40,26 @@ void SetGemsCount(eng::Store& store, int value) { store.set_int(GemsCount, value
 float GetBotDifficulty(const eng::Store& store) { return store.get_float(BotDifficulty); }
 void SetBotDifficulty(eng::Store& store, float value) { store.set_float(BotDifficulty, value); }
 int GetSequenialDifficultyIndex(const eng::Store& store) {
-    return store.get_int(SequenialDifficultyIndex);
+  return store.get_int(SequenialDifficultyIndex);
 }
 void SetSequenialDifficultyIndex(eng::Store& store, int value) {
-    store.set_int(SequenialDifficultyIndex, value);
+  store.set_int(SequenialDifficultyIndex, value);
 }
 int GetWinCount(const eng::Store& store) { return store.get_int(WinCount, 0); }
 void SetWinCount(eng::Store& store, int value) { store.set_int(WinCount, value); }
 int GetLossCount(const eng::Store& store) { return store.get_int(LossCount, 0); }
 void SetLossCount(eng::Store& store, int value) { store.set_int(LossCount, value); }
 int GetGemCalculationAllowed(const eng::Store& store) {
-    return store.get_int(GemCalculationAllowed, 0);
+  return store.get_int(GemCalculationAllowed, 0);
 }
 void SetGemCalculationAllowed(eng::Store& store, int value) {
-    store.set_int(GemCalculationAllowed, value);
+  store.set_int(GemCalculationAllowed, value);
 }
 int GetGemGamesOffset(const eng::Store& store) { return store.get_int(GemGamesOffset, 0); }
 void SetGemGamesOffset(eng::Store& store, int value) { store.set_int(GemGamesOffset, value); }
 int GetTotalGamesWithGems(const eng::Store& store) { return store.get_int(TotalGamesWithGems, 0); }
 void SetTotalGamesWithGems(eng::Store& store, int value) {
-    store.set_int(TotalGamesWithGems, value);
+  store.set_int(TotalGamesWithGems, value);
 }
 int GetTotalGemsEarned(const eng::Store& store) { return store.get_int(TotalGemsEarned, 0); }
 void SetTotalGemsEarned(eng::Store& store, int value) { store.set_int(TotalGemsEarned, value); }
@@ -71,35 +71,35 @@ void SetIdCahort(eng::Store& store, int value) { store.set_int(IdCahortTest, val
 
 int GetSpeeedUpgradeLevel(const eng::Store& store) { return store.get_int(SpeeedUpgradeLevel, 0); }
 void SetSpeeedUpgradeLevel(eng::Store& store, int value) {
-    store.set_int(SpeeedUpgradeLevel, value);
+  store.set_int(SpeeedUpgradeLevel, value);
 }
 int GetReviveTimeLevel(const eng::Store& store) { return store.get_int(ReviveTimeLevel, 0); }
 void SetReviveTimeLevel(eng::Store& store, int value) { store.set_int(ReviveTimeLevel, value); }
 int GetLastSlowLevel(const eng::Store& store) { return store.get_int(LastSlowLevel, 0); }
 void SetLastSlowLevel(eng::Store& store, int value) { store.set_int(LastSlowLevel, value); }
 int GetButtonTutorialShown(const eng::Store& store) {
-    return store.get_int(ButtonTutorialShown, 1);
+  return store.get_int(ButtonTutorialShown, 1);
 }
 void SetButtonTutorialShown(eng::Store& store, int value) {
-    store.set_int(ButtonTutorialShown, value);
+  store.set_int(ButtonTutorialShown, value);
 }
 std::string GetAppliedSkin(const eng::Store& store) {
-    return store.get_text(AppliedSkin, PurpleSkin);
+  return store.get_text(AppliedSkin, PurpleSkin);
 }
 void SetAppliedSkin(eng::Store& store, std::string_view skin) { store.set_text(AppliedSkin, skin); }
 int GetSkinUnlocked(const eng::Store& store, std::string_view skin) {
-    return store.get_int(skin, 0);
+  return store.get_int(skin, 0);
 }
 void SetSkinUnlocked(eng::Store& store, std::string_view skin, int value) {
-    store.set_int(skin, value);
+  store.set_int(skin, value);
 }
 int GetUnlockSkins(const eng::Store& store) { return store.get_int(UnlockSkins, 0); }
 int GetDailyBonusReceived(const eng::Store& store) { return store.get_int(DailyBonusReceived, 0); }
 std::string GetAppLaunchDateParam(const eng::Store& store, std::string_view nowTicks) {
-    return store.get_text(AppLaunchDateParam, nowTicks);
+  return store.get_text(AppLaunchDateParam, nowTicks);
 }
 void SetAppLaunchDateParam(eng::Store& store, std::string_view ticks) {
-    store.set_text(AppLaunchDateParam, ticks);
+  store.set_text(AppLaunchDateParam, ticks);
 }
 
 int GetSound(const eng::Store& store) { return store.get_int(Sound, 1); }
@@ -121,93 +121,93 @@ float GetCrowlSpeed(const eng::Store& store) { return Scaled(store, CrowlSpeed, 
 
 int GetHapticByStep(const eng::Store& store) { return store.get_int(HapticByStep); }
 float GetHapticLineDistance(const eng::Store& store) {
-    return Scaled(store, HapticLineDistance, 100.0f);
+  return Scaled(store, HapticLineDistance, 100.0f);
 }
 int GetHapticLineIntensity(const eng::Store& store) { return store.get_int(HapticLineIntensity); }
 float GetHapticLineSharpness(const eng::Store& store) {
-    return Scaled(store, HapticLineSharpness, 100.0f);
+  return Scaled(store, HapticLineSharpness, 100.0f);
 }
 int GetHitHapticIntensity(const eng::Store& store) { return store.get_int(HitHapticIntensity); }
 float GetHitHapticSharpness(const eng::Store& store) {
-    return Scaled(store, HitHapticSharpness, 100.0f);
+  return Scaled(store, HitHapticSharpness, 100.0f);
 }
 int GetSliceHapticIntensity(const eng::Store& store) { return store.get_int(SliceHapticIntensity); }
 float GetSliceHapticSharpness(const eng::Store& store) {
-    return Scaled(store, SliceHapticSharpness, 100.0f);
+  return Scaled(store, SliceHapticSharpness, 100.0f);
 }
 int GetSawHapticIntensity(const eng::Store& store) { return store.get_int(SawHapticIntensity); }
 int GetSawHapticSharpness(const eng::Store& store) { return store.get_int(SawHapticSharpness); }
 float GetSawHapticDuration(const eng::Store& store) {
-    return Scaled(store, SawHapticDuration, 100.0f);
+  return Scaled(store, SawHapticDuration, 100.0f);
 }
 
 std::string GetDevMenuSettingsPref(const eng::Store& store) {
-    return store.get_text(DevMenuSettingsPref);
+  return store.get_text(DevMenuSettingsPref);
 }
 void SetDevMenuSettingsPref(eng::Store& store, std::string_view json) {
-    store.set_text(DevMenuSettingsPref, json);
+  store.set_text(DevMenuSettingsPref, json);
 }
 std::string GetDevMenuPresetPref(const eng::Store& store) {
-    return store.get_text(DevMenuPresetPref);
+  return store.get_text(DevMenuPresetPref);
 }
 void SetDevMenuPresetPref(eng::Store& store, std::string_view json) {
-    store.set_text(DevMenuPresetPref, json);
+  store.set_text(DevMenuPresetPref, json);
 }
 std::string GetDevMenuLastPresetPref(const eng::Store& store) {
-    return store.get_text(DevMenuLastPresetPref);
+  return store.get_text(DevMenuLastPresetPref);
 }
 void SetDevMenuLastPresetPref(eng::Store& store, std::string_view json) {
-    store.set_text(DevMenuLastPresetPref, json);
+  store.set_text(DevMenuLastPresetPref, json);
 }
 int GetEnvironmentInt(const eng::Store& store) { return store.get_int(EnvironmentInt, 0); }
 void SetEnvironmentInt(eng::Store& store, int value) { store.set_int(EnvironmentInt, value); }
 
 void WriteFirstLaunchDefaults(eng::Store& store) {
-    // The runner's tuning keys are read without a default: these writes are what give a fresh
-    // install its speeds. "Unlock Skins" is deliberately left alone.
-    store.set_int(ScreenShots, 0);
-    store.set_int(ButtonTutorialShown, 0);
-    store.set_int(StartOnTimer, 0);
-    store.set_int(StartTimer, 100);
-    store.set_int(PersInUse, 0);
-    store.set_int(Level, 1);
-    store.set_int(TimeScale, 100);
-    store.set_int(Acceleration, 50);
-    store.set_int(Deceleration, 100);
-    store.set_int(MaxSpeed, 120);
-    store.set_int(CrowlSpeed, 205);
-    store.set_int(StartSetting, 0);
-    store.set_int(HapticByStep, 1);
-    store.set_int(HapticLineDistance, 10);
-    store.set_int(HapticLineIntensity, 30);
-    store.set_int(HapticLineSharpness, 20);
-    store.set_int(HitHapticIntensity, 70);
-    store.set_int(HitHapticSharpness, 10);
-    store.set_int(SliceHapticIntensity, 60);
-    store.set_int(SliceHapticSharpness, 0);
-    store.set_int(SawHapticIntensity, 10);
-    store.set_int(SawHapticSharpness, 10);
-    store.set_int(SawHapticDuration, 10);
+  // The runner's tuning keys are read without a default: these writes are what give a fresh
+  // install its speeds. "Unlock Skins" is deliberately left alone.
+  store.set_int(ScreenShots, 0);
+  store.set_int(ButtonTutorialShown, 0);
+  store.set_int(StartOnTimer, 0);
+  store.set_int(StartTimer, 100);
+  store.set_int(PersInUse, 0);
+  store.set_int(Level, 1);
+  store.set_int(TimeScale, 100);
+  store.set_int(Acceleration, 50);
+  store.set_int(Deceleration, 100);
+  store.set_int(MaxSpeed, 120);
+  store.set_int(CrowlSpeed, 205);
+  store.set_int(StartSetting, 0);
+  store.set_int(HapticByStep, 1);
+  store.set_int(HapticLineDistance, 10);
+  store.set_int(HapticLineIntensity, 30);
+  store.set_int(HapticLineSharpness, 20);
+  store.set_int(HitHapticIntensity, 70);
+  store.set_int(HitHapticSharpness, 10);
+  store.set_int(SliceHapticIntensity, 60);
+  store.set_int(SliceHapticSharpness, 0);
+  store.set_int(SawHapticIntensity, 10);
+  store.set_int(SawHapticSharpness, 10);
+  store.set_int(SawHapticDuration, 10);
 }
 
 void RunStartupMigrations(eng::Store& store, const std::function<void()>& firstLaunchDefaults) {
-    if (store.get_int(SetDefaultSettings, 1) == 1) {
-        if (firstLaunchDefaults) {
-            firstLaunchDefaults();
-        } else {
-            WriteFirstLaunchDefaults(store);
-        }
-        store.set_int(SetDefaultSettings, 0);
+  if (store.get_int(SetDefaultSettings, 1) == 1) {
+    if (firstLaunchDefaults) {
+      firstLaunchDefaults();
+    } else {
+      WriteFirstLaunchDefaults(store);
     }
-    // One-time carry-over for stores made before version 1.3; a level of 0 or 1 is not copied.
-    if (store.get_int(FirstLaunchOf13, 0) == 0) {
-        int reviveTimeLevel = store.get_int(ReviveTimeLevel, 0);
-        if (reviveTimeLevel > 1) store.set_int(SpeeedUpgradeLevel, reviveTimeLevel);
-        store.set_int(FirstLaunchOf13, 1);
-    }
-    // Not guarded by a flag: a store that names "Sphered Skin" is repaired on every start.
-    if (store.get_text(AppliedSkin, PurpleSkin) == SpheredSkin)
-        store.set_text(AppliedSkin, PurpleSkin);
+    store.set_int(SetDefaultSettings, 0);
+  }
+  // One-time carry-over for stores made before version 1.3; a level of 0 or 1 is not copied.
+  if (store.get_int(FirstLaunchOf13, 0) == 0) {
+    int reviveTimeLevel = store.get_int(ReviveTimeLevel, 0);
+    if (reviveTimeLevel > 1) store.set_int(SpeeedUpgradeLevel, reviveTimeLevel);
+    store.set_int(FirstLaunchOf13, 1);
+  }
+  // Not guarded by a flag: a store that names "Sphered Skin" is repaired on every start.
+  if (store.get_text(AppliedSkin, PurpleSkin) == SpheredSkin)
+    store.set_text(AppliedSkin, PurpleSkin);
 }
 
 }  // namespace StoredKeys

@@ -1,8 +1,8 @@
 #include "game/race/TimeManager.h"
 
 #include "engine/core/world.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 void TimeManager::on_create() { instance = this; }
 

@@ -781,13 +781,16 @@ class PersScript : public eng::Component {
   void PlaySliceSound();
   void PlaySquashSound();
   void PlayHitSound();
-  void SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent, const eng::vec3& localDrag);
+  void SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent,
+                       const eng::vec3& localDrag);
   void SetCuttedTrail(const eng::vec3& newPos, bool parentToBone);
   // After `delay` seconds, at the position `positionTr` has then.
   void SetCuttedTrail(float delay, eng::Object* positionTr, bool parentToBone);
-  void CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr, eng::Collider* cutterCollider,
-                           bool leaveSplatOnBlade, eng::Object* newProjectorParent);
-  void InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr, eng::Collider* cutterCollider);
+  void CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr,
+                           eng::Collider* cutterCollider, bool leaveSplatOnBlade,
+                           eng::Object* newProjectorParent);
+  void InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr,
+                              eng::Collider* cutterCollider);
   // A needle's contact (entering and leaving) at point p.
   void NeedleHit(eng::Collider* needle, const eng::vec3& p);
   // Restores the foot bones' scale before a cut snapshots the body.

@@ -70,7 +70,8 @@ void PersScript::CrossFinishLine() {
 
   Regenerate();
   finishedB = levelFinishedB = true;
-  if (PlayersParentScript* roster = playersParentScript.get()) roster->atLeastOnePersFinished = true;
+  if (PlayersParentScript* roster = playersParentScript.get())
+    roster->atLeastOnePersFinished = true;
   thisObstacleScript = nullptr;
   if (!mouseHolded) TouchDown();
 
@@ -113,7 +114,8 @@ void PersScript::Finish(bool cameraFollows, bool triggerAnimation) {
   set_enabled(false);
   TouchUp();
   if (eng::Animator* a = animator.get())
-    a->set_integer("DanceIndex", eng::shared_random().range_int(kMinDanceIndex, kMaxDanceIndex + 1));
+    a->set_integer("DanceIndex",
+                   eng::shared_random().range_int(kMinDanceIndex, kMaxDanceIndex + 1));
 }
 
 void PersScript::StopFinishStairsRun() {
@@ -145,7 +147,8 @@ void PersScript::LoseInAdvance() {
   // inside it: the runner stands up where it is at once.
   eng::log_info("Early Stop");
   object()->set_local_position(eng::vec3(0.0f, 0.2f, 0.0f));
-  if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get()) zones->StopObstacles();
+  if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get())
+    zones->StopObstacles();
   Regenerate();
 
   losedInAdvance = true;

@@ -35,9 +35,9 @@
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/GameSounds.h"
@@ -112,14 +112,17 @@ void StopEffect(eng::Object* effect) {
     effect->set_active(false);
 }
 
-bool EffectActive(const eng::Ref<eng::Object>& effect) { return effect && effect->active_in_hierarchy(); }
+bool EffectActive(const eng::Ref<eng::Object>& effect) {
+  return effect && effect->active_in_hierarchy();
+}
 
 void SetRendererShown(const eng::Ref<eng::Renderer>& r, bool shown) {
   if (eng::Renderer* renderer = r.get()) renderer->set_enabled(shown);
 }
 
 // A mark copied from its template on the marks layer, under `parent`.
-eng::Object* CopyMark(eng::Object* prefab, const eng::vec3& position, const eng::quat& rotation, eng::Object* parent) {
+eng::Object* CopyMark(eng::Object* prefab, const eng::vec3& position, const eng::quat& rotation,
+                      eng::Object* parent) {
   if (!prefab) return nullptr;
   eng::Object* mark = eng::instantiate(prefab, position, rotation, parent);
   if (!mark) return nullptr;
@@ -132,7 +135,9 @@ eng::Object* CopyMark(eng::Object* prefab, const eng::vec3& position, const eng:
 
 // ---- Small helpers ------------------------------------------------------------
 
-eng::Object* PersScript::RootBone() const { return object() ? object()->find_deep(kRootBone) : nullptr; }
+eng::Object* PersScript::RootBone() const {
+  return object() ? object()->find_deep(kRootBone) : nullptr;
+}
 
 eng::Object* PersScript::NearestSpineBone(const eng::vec3& p) const {
   eng::Object* best = nullptr;
@@ -149,7 +154,8 @@ eng::Object* PersScript::NearestSpineBone(const eng::vec3& p) const {
 }
 
 void PersScript::ResetHipsReadings() {
-  if (eng::Object* hips = dizzyBoneZToRead) thisDizzyBoneZ = lastDizzyBoneZ = hips->local_position().z + kHipsDepthBias;
+  if (eng::Object* hips = dizzyBoneZToRead)
+    thisDizzyBoneZ = lastDizzyBoneZ = hips->local_position().z + kHipsDepthBias;
 }
 
 void PersScript::StartFootprintStretch() {
@@ -160,13 +166,15 @@ void PersScript::StartFootprintStretch() {
 
 void PersScript::SetShadows(bool on) {
   shadowsOn = on;
-  for (const eng::Ref<eng::Renderer>& r : {fill_SMR, left_Hand_SMR, right_Hand_SMR, left_Leg_SMR, right_Leg_SMR})
+  for (const eng::Ref<eng::Renderer>& r :
+       {fill_SMR, left_Hand_SMR, right_Hand_SMR, left_Leg_SMR, right_Leg_SMR})
     if (eng::Renderer* renderer = r.get()) renderer->cast_shadows = on;
 }
 
 void PersScript::SetFaceProjector(bool on) {
   eng::Object* chest = spineBones.size() > 3 ? spineBones[3].get() : nullptr;
-  if (eng::Object* projector = chest ? chest->find_child(kFaceProjector) : nullptr) projector->set_active(on);
+  if (eng::Object* projector = chest ? chest->find_child(kFaceProjector) : nullptr)
+    projector->set_active(on);
 }
 
 void PersScript::MakeInjuredTrace(const char* kind) {
@@ -228,7 +236,8 @@ void PersScript::ContinuousHaptic(float intensity, float sharpness, float durati
 
 void PersScript::HitHaptic() {
   const eng::Store& store = Prefs();
-  TransientHaptic(static_cast<float>(keys::GetHitHapticIntensity(store)) / 100.0f, keys::GetHitHapticSharpness(store));
+  TransientHaptic(static_cast<float>(keys::GetHitHapticIntensity(store)) / 100.0f,
+                  keys::GetHitHapticSharpness(store));
 }
 
 void PersScript::SliceHaptic() {
@@ -240,13 +249,15 @@ void PersScript::SliceHaptic() {
 void PersScript::SawHaptic() {
   const eng::Store& store = Prefs();
   ContinuousHaptic(static_cast<float>(keys::GetSawHapticIntensity(store)) / 100.0f,
-                   static_cast<float>(keys::GetSawHapticSharpness(store)) / 100.0f, keys::GetSawHapticDuration(store));
+                   static_cast<float>(keys::GetSawHapticSharpness(store)) / 100.0f,
+                   keys::GetSawHapticDuration(store));
 }
 
 void PersScript::StartGrinderHaptic() {
   if (!isPlayer) return;
   stop_routine(hapticCoroutine);
-  if (object()->active_in_hierarchy()) hapticCoroutine = start_routine(GrinderHapticRepeat(kRepeatGrinderHaptic));
+  if (object()->active_in_hierarchy())
+    hapticCoroutine = start_routine(GrinderHapticRepeat(kRepeatGrinderHaptic));
   // The spinner and brusk grinders play their own sound.
   if (!spinnerGrinderB && !bruskGrinderB && grinderVoice == 0)
     grinderVoice = GameSounds::Play("saw_loop", 1.0f, true).value;
@@ -292,7 +303,8 @@ void PersScript::CountDownPlannedCuts() {
       ++i;
       continue;
     }
-    eng::Ref<CutterTrigger> trigger = i < plannedCutterTriggers.size() ? plannedCutterTriggers[i] : nullptr;
+    eng::Ref<CutterTrigger> trigger =
+        i < plannedCutterTriggers.size() ? plannedCutterTriggers[i] : nullptr;
     plannedCutsDelays.erase(plannedCutsDelays.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < plannedCutterTriggers.size())
       plannedCutterTriggers.erase(plannedCutterTriggers.begin() + static_cast<std::ptrdiff_t>(i));
@@ -318,7 +330,8 @@ void PersScript::InjuredSpeeds() {
   injuredTimer += dt;
   if (dizzyB && mouseHolded) {
     thisSpeed = swimB ? dizzySwimSpeed
-                      : dizzyBaseSpeed + std::max(-1000.0f, thisDizzyBoneZ - lastDizzyBoneZ) * dizzyAnimationK;
+                      : dizzyBaseSpeed +
+                            std::max(-1000.0f, thisDizzyBoneZ - lastDizzyBoneZ) * dizzyAnimationK;
   } else if (crowlB && mouseHolded && !jumpOverB) {
     // A displacement for this frame: Movements caps it per frame.
     thisSpeed = std::max(0.0f, thisDizzyBoneZ - lastDizzyBoneZ) * crowlAnimationK;
@@ -328,7 +341,8 @@ void PersScript::InjuredSpeeds() {
   } else if (hitB) {
     const float t = hitTime > 0.0f ? eng::clamp01(injuredTimer / hitTime) : 1.0f;
     if (eng::Object* splash = bladeSplashPS; splash && hitPSPoint)
-      splash->set_position(eng::lerp(splash->position(), hitPSPoint->position(), eng::clamp01(kHitSplashFollow * dt)));
+      splash->set_position(eng::lerp(splash->position(), hitPSPoint->position(),
+                                     eng::clamp01(kHitSplashFollow * dt)));
     thisSpeed = hitCurve.evaluate(t) * hitMaxSpeed;
   }
 }
@@ -337,7 +351,8 @@ void PersScript::InjuredSpeeds() {
 
 void PersScript::MakeInjured() {
   JumpObstacleFailCount += 1;
-  if (object()->active_in_hierarchy()) injuredCoroutine = start_routine(ReviveWait(++reviveWaitSerial));
+  if (object()->active_in_hierarchy())
+    injuredCoroutine = start_routine(ReviveWait(++reviveWaitSerial));
   ignoreCheckPoint = false;
   if (eng::Object* blade = grinderCutter) {
     blade->set_active(false);
@@ -395,7 +410,8 @@ void PersScript::Hit(float newTargetSpeed, eng::Collider* obstacleCollider) {
   slicesCount -= 1;
   kicksCount += 1;
   eng::Object* blade = obstacleCollider ? obstacleCollider->object() : nullptr;
-  if (eng::Object* point = hitPSPoint) CreateSplatsOnBlade(point->position(), blade, obstacleCollider, true, blade);
+  if (eng::Object* point = hitPSPoint)
+    CreateSplatsOnBlade(point->position(), blade, obstacleCollider, true, blade);
   AnimPlay("Idle");
   AnimTrigger("HitFromBehind");
   ThrowAccessoriesEOF();
@@ -473,7 +489,8 @@ void PersScript::Hummered(eng::Object* hummersTr, eng::Collider* hummerCollider)
   eng::Object* chest = spineBones.size() > 3 ? spineBones[3].get() : nullptr;
   if (!hummeredB) {
     hummeredB = true;
-    for (const eng::Ref<eng::Component>& anim : {upperBodyRegenerationAnim, lowerBodyRegenerationAnim})
+    for (const eng::Ref<eng::Component>& anim :
+         {upperBodyRegenerationAnim, lowerBodyRegenerationAnim})
       if (auto* player = dynamic_cast<eng::ClipPlayer*>(anim.get())) player->stop();
     for (size_t i = 0; i < spineBones.size() && i < hummeredBodyScales.size(); ++i)
       if (eng::Object* bone = spineBones[i]) bone->set_local_scale(hummeredBodyScales[i]);
@@ -500,12 +517,14 @@ void PersScript::Hummered(eng::Object* hummersTr, eng::Collider* hummerCollider)
   if (chest) CreateSplatsOnBlade(chest->position(), hummersTr, hummerCollider, false, hummersTr);
   if (eng::Object* root = Root()) {
     eng::RaycastHit hit;
-    if (eng::physics(world()).ray_cast(root->position() + eng::world_up, -eng::world_up, 2.0f, hit, kGroundMask)) {
+    if (eng::physics(world()).ray_cast(root->position() + eng::world_up, -eng::world_up, 2.0f, hit,
+                                       kGroundMask)) {
       if (eng::Object* effect = hummeredPS) {
         effect->set_position(hit.point + eng::world_up * kHammerEffectLift);
         PlayEffect(effect);
       }
-      CopyMark(hammerMarkPrefab, hit.point + eng::world_up * kHammerMarkLift, root->rotation(), nullptr);
+      CopyMark(hammerMarkPrefab, hit.point + eng::world_up * kHammerMarkLift, root->rotation(),
+               nullptr);
     }
   }
   MakeInjuredTrace("hummered");
@@ -525,7 +544,8 @@ void PersScript::Roll(float) {
   if (ObstacleDetector* detector = Detector) detector->SwitchDetectorToRoll();
   if (eng::Object* root = Root())
     if (eng::Object* effect = rollPivotEffect) {
-      effect->set_position(root->position() + root->forward() * kRollEffectAhead + eng::world_up * kRollEffectUp);
+      effect->set_position(root->position() + root->forward() * kRollEffectAhead +
+                           eng::world_up * kRollEffectUp);
       effect->set_rotation(root->rotation());
       PlayEffect(effect);
     }
@@ -541,7 +561,8 @@ eng::Routine PersScript::RollFlatten() {
     eng::Object* rootBone = RootBone();
     if (!rootBone) co_return;
     eng::vec3 scale = rootBone->local_scale();
-    scale.y = eng::lerp(scale.y, kRollFlattenTarget, eng::clamp01(kRollFlattenRate * world().time().delta_time()));
+    scale.y = eng::lerp(scale.y, kRollFlattenTarget,
+                        eng::clamp01(kRollFlattenRate * world().time().delta_time()));
     rootBone->set_local_scale(scale);
     if (scale.y <= kRollFlattenDone) co_return;
     co_await eng::next_frame();
@@ -585,12 +606,14 @@ void PersScript::PrepareNeedleEffects() {
 
 void PersScript::on_collision_enter(const eng::Collision& collision) {
   if (eng::Object* o = collision.object(); o && o->compare_tag("Needle"))
-    NeedleHit(collision.collider, collision.contacts.empty() ? o->position() : collision.contacts[0].point);
+    NeedleHit(collision.collider,
+              collision.contacts.empty() ? o->position() : collision.contacts[0].point);
 }
 
 void PersScript::on_collision_exit(const eng::Collision& collision) {
   if (eng::Object* o = collision.object(); o && o->compare_tag("Needle"))
-    NeedleHit(collision.collider, collision.contacts.empty() ? o->position() : collision.contacts[0].point);
+    NeedleHit(collision.collider,
+              collision.contacts.empty() ? o->position() : collision.contacts[0].point);
 }
 
 void PersScript::NeedleHit(eng::Collider* needle, const eng::vec3& p) {
@@ -606,7 +629,8 @@ void PersScript::NeedleHit(eng::Collider* needle, const eng::vec3& p) {
   }
   if (needledPSs.empty()) return;
 
-  if (thisNeedledPSIndex < 0 || static_cast<size_t>(thisNeedledPSIndex) >= needledPSs.size()) thisNeedledPSIndex = 0;
+  if (thisNeedledPSIndex < 0 || static_cast<size_t>(thisNeedledPSIndex) >= needledPSs.size())
+    thisNeedledPSIndex = 0;
   const size_t i = static_cast<size_t>(thisNeedledPSIndex);
   eng::Ref<eng::Object> effect = needledPSs[i];
   needledPSs.erase(needledPSs.begin() + static_cast<std::ptrdiff_t>(i));
@@ -664,7 +688,8 @@ void PersScript::ForceGrinderCut() {
 
 // ---- Stunned stars, cut trail, blood marks ------------------------------------
 
-void PersScript::SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent, const eng::vec3& localDrag) {
+void PersScript::SetStunnedStars(const eng::vec3& newPos, eng::Object* starsNewParent,
+                                 const eng::vec3& localDrag) {
   eng::Object* stars = stunnedStars;
   if (!stars) return;
   stars->set_parent(starsNewParent);
@@ -684,7 +709,8 @@ void PersScript::SetCuttedTrail(float delay, eng::Object* positionTr, bool paren
   start_routine(CuttedTrailAfter(delay, positionTr, parentToBone));
 }
 
-eng::Routine PersScript::CuttedTrailAfter(float delay, eng::Ref<eng::Object> positionTr, bool parentToBone) {
+eng::Routine PersScript::CuttedTrailAfter(float delay, eng::Ref<eng::Object> positionTr,
+                                          bool parentToBone) {
   co_await eng::wait_seconds(delay);
   if (eng::Object* tr = positionTr.get()) SetCuttedTrail(tr->position(), parentToBone);
 }
@@ -704,11 +730,13 @@ eng::Routine PersScript::CuttedTrailAtEndOfFrame(eng::vec3 newPos, bool parentTo
 
 void PersScript::EndCuttedTrail() {
   eng::Object* trailObject = cuttedTrailScript;
-  if (CuttedTrailScript* trail = trailObject ? trailObject->get<CuttedTrailScript>() : nullptr) trail->EndTrail();
+  if (CuttedTrailScript* trail = trailObject ? trailObject->get<CuttedTrailScript>() : nullptr)
+    trail->EndTrail();
 }
 
-void PersScript::CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr, eng::Collider* cutterCollider,
-                                     bool leaveSplatOnBlade, eng::Object* newProjectorParent) {
+void PersScript::CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutterTr,
+                                     eng::Collider* cutterCollider, bool leaveSplatOnBlade,
+                                     eng::Object* newProjectorParent) {
   eng::Object* splash = bladeSplashPS;
   if (!EffectActive(bladeSplashPS)) return;
   eng::PhysicsWorld& physics = eng::physics(world());
@@ -724,8 +752,9 @@ void PersScript::CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutte
       point = hit.point;
       facing = -hit.normal;
     }
-    if (eng::Object* mark = CopyMark(projectorPrefab, point, eng::look_rotation(facing, cutterTr->forward()),
-                                     newProjectorParent)) {
+    if (eng::Object* mark =
+            CopyMark(projectorPrefab, point, eng::look_rotation(facing, cutterTr->forward()),
+                     newProjectorParent)) {
       if (eng::DecalProjector* decal = mark->get<eng::DecalProjector>()) decal->color = maskColor;
       if (eng::Renderer* r = mark->get_in_children<eng::Renderer>())
         if (eng::Material* m = r->material(0)) m->set_color("_MidColor", maskColor);
@@ -749,7 +778,9 @@ void PersScript::CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutte
   eng::Object* root = Root();
   if (!root || !splashSpritePrefab) return;
   eng::RaycastHit ground;
-  if (!physics.ray_cast(root->position() + eng::world_up, -eng::world_up, 2.0f, ground, kGroundMask)) return;
+  if (!physics.ray_cast(root->position() + eng::world_up, -eng::world_up, 2.0f, ground,
+                        kGroundMask))
+    return;
   eng::Random& random = eng::shared_random();
   const float yaw = static_cast<float>(random.range_int(-360, 360));
   eng::Object* mark = CopyMark(splashSpritePrefab, ground.point + eng::world_up * kTrackSplashLift,
@@ -759,11 +790,13 @@ void PersScript::CreateSplatsOnBlade(const eng::vec3& newPos, eng::Object* cutte
       sprite->color = sprite->color.with_alpha(random.range_float(0.3f, 0.4f));
 }
 
-void PersScript::InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr, eng::Collider* cutterCollider) {
+void PersScript::InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* cutterTr,
+                                        eng::Collider* cutterCollider) {
   if (!cutterCollider || !cutterTr) return;
   const eng::vec3 point = cutterCollider->closest_point(persPos);
   const eng::vec3 facing = eng::normalize_safe(point - persPos);
-  const eng::quat rotation = eng::magnitude(facing) > 0.0f ? eng::look_rotation(facing) : cutterTr->rotation();
+  const eng::quat rotation =
+      eng::magnitude(facing) > 0.0f ? eng::look_rotation(facing) : cutterTr->rotation();
   if (eng::Object* mark = CopyMark(projectorPrefab, point, rotation, cutterTr->parent())) {
     if (eng::DecalProjector* decal = mark->get<eng::DecalProjector>()) decal->color = maskColor;
     if (eng::Renderer* r = mark->get_in_children<eng::Renderer>())
@@ -775,7 +808,8 @@ void PersScript::InstantiateSplatSimple(const eng::vec3& persPos, eng::Object* c
 
 void PersScript::ShowFeet(bool shown) {
   for (const char* name : {"bare_foot.L", "bare_foot.R"})
-    if (eng::Object* foot = object()->find_deep(name)) foot->set_local_scale(eng::vec3(shown ? 1.0f : 0.0f));
+    if (eng::Object* foot = object()->find_deep(name))
+      foot->set_local_scale(eng::vec3(shown ? 1.0f : 0.0f));
 }
 
 void PersScript::FootsSizeToOne() { ShowFeet(true); }
@@ -804,12 +838,14 @@ void PersScript::ThrowShoes(const eng::vec3& velocity) {
     if (!loose) continue;
     loose->set_local_scale(model->world_scale());
     loose->set_active(true);
-    if (!loose->get<eng::Collider>()) loose->add<eng::BoxCollider>()->size = eng::vec3(0.12f, 0.1f, 0.25f);
+    if (!loose->get<eng::Collider>())
+      loose->add<eng::BoxCollider>()->size = eng::vec3(0.12f, 0.1f, 0.25f);
     auto* body = loose->get_or_add<eng::Rigidbody>();
     body->is_kinematic = false;
     body->use_gravity = true;
     body->set_velocity(velocity);
-    body->set_angular_velocity(spinAxis * eng::shared_random().range_float(kMinShoeSpin, kMaxShoeSpin));
+    body->set_angular_velocity(spinAxis *
+                               eng::shared_random().range_float(kMinShoeSpin, kMaxShoeSpin));
     shoesToThrow.emplace_back(loose);
     world().destroy(loose, kLooseShoeLifetime);
   }
@@ -818,7 +854,9 @@ void PersScript::ThrowShoes(const eng::vec3& velocity) {
 
 void PersScript::SwitchShoesOff(bool) { ThrowShoes(eng::world_up * kDefaultShoesSpeed); }
 
-void PersScript::SwitchShoesOff(bool, float shoesVelocity) { ThrowShoes(eng::world_up * shoesVelocity); }
+void PersScript::SwitchShoesOff(bool, float shoesVelocity) {
+  ThrowShoes(eng::world_up * shoesVelocity);
+}
 
 void PersScript::SwitchShoesOff(bool, const eng::vec3& shoesImpulse) { ThrowShoes(shoesImpulse); }
 
@@ -828,7 +866,8 @@ void PersScript::SetShoesOnStart(const std::shared_ptr<eng::Material>& material)
   if (!material) return;
   for (const eng::Ref<eng::Object>& shoe : shoes)
     if (eng::Object* o = shoe)
-      for (eng::Renderer* r : o->get_all_in_children<eng::Renderer>(true)) r->set_shared_material(0, material);
+      for (eng::Renderer* r : o->get_all_in_children<eng::Renderer>(true))
+        r->set_shared_material(0, material);
 }
 
 void PersScript::ThrowAccessoriesEOF() {
@@ -858,7 +897,8 @@ void PersScript::SetUpInjuries() {
   if (fakePers) return;
   if (!isClone) {
     PrepareNeedleEffects();
-    if (auto* body = dynamic_cast<eng::SkinnedMeshRenderer*>(fill_SMR.get()); body && body->shared_mesh)
+    if (auto* body = dynamic_cast<eng::SkinnedMeshRenderer*>(fill_SMR.get());
+        body && body->shared_mesh)
       completeMesh = body->shared_mesh;
   }
   if (!upperBodyRegenerationAnim && spineBones.size() > 1 && spineBones[1])

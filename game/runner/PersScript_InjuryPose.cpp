@@ -36,7 +36,8 @@ void PersScript::InjuryPoseLate() {
   if (needledB) {
     const float k = timeToEmpty > 0.0f ? eng::clamp01(injuredTimer / timeToEmpty) : 1.0f;
     for (size_t i = 0; i < spineBones.size() && i < needledAddBendAngles.size(); ++i)
-      if (eng::Object* bone = spineBones[i]) bone->rotate(right, needledAddBendAngles[i] * k, eng::Space::World);
+      if (eng::Object* bone = spineBones[i])
+        bone->rotate(right, needledAddBendAngles[i] * k, eng::Space::World);
     // The arms hang straight down, the left one facing the runner's right.
     for (size_t i = 0; i < armBones.size() && i < 2; ++i) {
       eng::Object* arm = armBones[i];

@@ -23,8 +23,8 @@
 #include "game/camera/CameraSetter.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/track/ColorScheme.h"
 #include "game/track/PathRendererScript.h"
 #include "game/track/TrackParentScript.h"
@@ -48,7 +48,9 @@ constexpr float kMinTurnMove = 0.1f;
 // runner's side.
 constexpr float kVacuumCatchSide = 1.5f;
 
-void TraceTouch(int runner, bool down) { eng::trace("touch", {{"runner", runner}, {"down", down}}); }
+void TraceTouch(int runner, bool down) {
+  eng::trace("touch", {{"runner", runner}, {"down", down}});
+}
 
 }  // namespace
 
@@ -110,13 +112,18 @@ void PersScript::TouchUp() {
   superIdleB = false;
   AnimBool("SuperIdle", false);
   readMonkeyBarMoveB = false;
-  if (eng::Object* hips = dizzyBoneZToRead) thisDizzyBoneZ = lastDizzyBoneZ = hips->local_position().z + kHipsDepthBias;
+  if (eng::Object* hips = dizzyBoneZToRead)
+    thisDizzyBoneZ = lastDizzyBoneZ = hips->local_position().z + kHipsDepthBias;
   TraceTouch(persScriptIndex, false);
 }
 
-eng::RoutineHandle PersScript::TouchDownDelayed(float delay) { return start_routine(TouchRoutine(delay, true)); }
+eng::RoutineHandle PersScript::TouchDownDelayed(float delay) {
+  return start_routine(TouchRoutine(delay, true));
+}
 
-eng::RoutineHandle PersScript::TouchUpDelayed(float delay) { return start_routine(TouchRoutine(delay, false)); }
+eng::RoutineHandle PersScript::TouchUpDelayed(float delay) {
+  return start_routine(TouchRoutine(delay, false));
+}
 
 eng::Routine PersScript::TouchRoutine(float delay, bool down) {
   // Real time: the run-or-wait prompt presses the runner while the game is
@@ -169,7 +176,8 @@ void PersScript::Movements() {
 
   if (onGyroboard)
     for (const eng::Ref<eng::Object>& wheel : wheelsTrs)
-      if (eng::Object* w = wheel) w->rotate(eng::world_right, bendRatio * wheelRotSpeed * dt, eng::Space::Self);
+      if (eng::Object* w = wheel)
+        w->rotate(eng::world_right, bendRatio * wheelRotSpeed * dt, eng::Space::Self);
 
   const float c = speedCurve.evaluate(speedRatio);
   if (slideB) {
@@ -192,8 +200,8 @@ void PersScript::Movements() {
   else if (trapFallB || fallForwardB || monkeyBarsB)
     TraversalSpeeds();
 
-  if (rollB || pushedB || mixerB || spinnerGrinderB || bruskGrinderB || HasPlannedCuts() || stretchB || rakedB ||
-      squeezedB || vacuumB || unvacuumB || reviveB)
+  if (rollB || pushedB || mixerB || spinnerGrinderB || bruskGrinderB || HasPlannedCuts() ||
+      stretchB || rakedB || squeezedB || vacuumB || unvacuumB || reviveB)
     trueRun = false;
   if (jumpOverB && !trappedB) {
     trueRun = true;
@@ -203,7 +211,8 @@ void PersScript::Movements() {
   }
 
   HoldAtClosedObstacle();
-  closeBendMultiplier = eng::clamp01(closeBendMultiplier + (trueRun ? closeBendSpeed : -closeBendSpeed) * dt);
+  closeBendMultiplier =
+      eng::clamp01(closeBendMultiplier + (trueRun ? closeBendSpeed : -closeBendSpeed) * dt);
   if (platformsB) RideMovingPlatforms();
   if (narrowRunB) NarrowRun();
 
@@ -267,7 +276,8 @@ void PersScript::SlideBugFix() {
 }
 
 void PersScript::SendBendRatio() {
-  AnimFloat("BendRatio", bendRatio * thisBendMultiplier * closeBendMultiplier * thisNearMissBendMult);
+  AnimFloat("BendRatio",
+            bendRatio * thisBendMultiplier * closeBendMultiplier * thisNearMissBendMult);
 }
 
 void PersScript::SetBendRatio(float newBendRatio, bool) {
@@ -302,7 +312,8 @@ void PersScript::SetRegionSpeeds(CameraSetter& holder) {
 void PersScript::ChangeToRegionSpeed() {
   thisRegionAccTimer += world().time().delta_time();
   // A ramp of no length is at its end at once.
-  const float t = thisRegionAccTime > 0.0f ? eng::clamp01(thisRegionAccTimer / thisRegionAccTime) : 1.0f;
+  const float t =
+      thisRegionAccTime > 0.0f ? eng::clamp01(thisRegionAccTimer / thisRegionAccTime) : 1.0f;
   thisSpeed = eng::lerp(thisRegionMinSpeed, thisRegionMaxSpeed, thisRegionAccCurve.evaluate(t));
 }
 
@@ -439,11 +450,13 @@ void PersScript::ReportPosition() {
   // The scene's path lines, when it has them: the line of this runner's slot ends at it.
   if (!pathRendererScript && !pathLinesLooked_) {
     pathLinesLooked_ = true;
-    if (PathRendererScript* lines = world().find_first<PathRendererScript>()) pathRendererScript = lines->object();
+    if (PathRendererScript* lines = world().find_first<PathRendererScript>())
+      pathRendererScript = lines->object();
   }
   if (eng::Object* o = pathRendererScript.get())
     if (PathRendererScript* lines = o->get<PathRendererScript>())
-      if (eng::Object* root = Root()) lines->UpdateLine(siblingIndex, overallDistance, root->position());
+      if (eng::Object* root = Root())
+        lines->UpdateLine(siblingIndex, overallDistance, root->position());
 }
 
 // ---- Track actions ---------------------------------------------------------
@@ -463,7 +476,8 @@ bool PersScript::TrackActions() {
     actionIndex += 1;
     return false;
   }
-  if (isPlayer && setter->changeSetting) ChangeColorScheme(setter->targetSettingIndex, setter->changeTime);
+  if (isPlayer && setter->changeSetting)
+    ChangeColorScheme(setter->targetSettingIndex, setter->changeTime);
   if (DispatchAction(*setter)) return true;
   // An action with an end distance is tried again every frame until the
   // runner has left its stretch.
@@ -539,7 +553,8 @@ bool PersScript::DispatchAction(CameraSetter& setter) {
   } else if (action == "Vacuum") {
     eng::Object* target = setter.actionTargetTr;
     // Signed: a tube on the runner's far right does not reach it.
-    if (setter.actionIsActive && target && object()->inverse_transform_point(target->position()).x < kVacuumCatchSide)
+    if (setter.actionIsActive && target &&
+        object()->inverse_transform_point(target->position()).x < kVacuumCatchSide)
       StartVacuum(setter);
   } else if (action == "Restart Obstacle") {
     if (isPlayer) RestartObstacle(setter);
@@ -601,7 +616,8 @@ void PersScript::StepHaptic() {
   // cooldown between pulses) exists.
   const eng::Store& store = Prefs();
   if (keys::GetVibro(store) == 1)
-    eng::services().haptics->transient(static_cast<float>(keys::GetHapticLineIntensity(store)) / 100.0f,
-                                       keys::GetHapticLineSharpness(store));
+    eng::services().haptics->transient(
+        static_cast<float>(keys::GetHapticLineIntensity(store)) / 100.0f,
+        keys::GetHapticLineSharpness(store));
   nextLineDistance = overallDistance + hapticLineDistance;
 }

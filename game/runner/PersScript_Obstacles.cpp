@@ -31,7 +31,8 @@ bool PersScript::TrackLaidOut() const {
 void PersScript::GetNextObstacle() {
   CameraSetterManager* zones = Zones();
   if (!zones || thisObstacleIndex < 0 ||
-      static_cast<size_t>(thisObstacleIndex) >= std::min(zones->obstaclesScripts.size(), zones->obstaclesDistances.size())) {
+      static_cast<size_t>(thisObstacleIndex) >=
+          std::min(zones->obstaclesScripts.size(), zones->obstaclesDistances.size())) {
     thisObstacleScript = nullptr;
     return;
   }
@@ -42,14 +43,16 @@ void PersScript::GetNextObstacle() {
   if (!o) return;
   endObstacleDistance = trueObstacleDistance + o->endOffset;
   if (!jumpGameplay && o->changeBendSettings) bendChangerDistance = trueObstacleDistance;
-  closeObstacleDistance = trueObstacleDistance - (o->closeDistance == 0.0f ? 0.7f : o->closeDistance);
+  closeObstacleDistance =
+      trueObstacleDistance - (o->closeDistance == 0.0f ? 0.7f : o->closeDistance);
 }
 
 void PersScript::RecalculateNextObstacle() {
   const CameraSetterManager* zones = Zones();
   if (!zones) return;
   const std::vector<float>& d = zones->obstaclesDistances;
-  const auto it = std::find_if(d.begin(), d.end(), [this](float x) { return !(x < overallDistance); });
+  const auto it =
+      std::find_if(d.begin(), d.end(), [this](float x) { return !(x < overallDistance); });
   thisObstacleIndex = static_cast<int>(it - d.begin());
 }
 
@@ -81,7 +84,8 @@ void PersScript::ObstacleBendChange() {
   const float x = overallDistance;
   if (!bendSettingsChanged) {
     if (!o->changeBendSettings || x <= trueObstacleDistance - 22.0f) return;
-    superBendRatio = eng::inverse_lerp(trueObstacleDistance - 20.0f, trueObstacleDistance - 5.0f, x);
+    superBendRatio =
+        eng::inverse_lerp(trueObstacleDistance - 20.0f, trueObstacleDistance - 5.0f, x);
     newBendMultiplier = eng::lerp(bendMultiplier, o->newBendMultiplier, superBendRatio);
     thisBendMultiplier = newBendMultiplier;
     if (superBendRatio >= 1.0f) bendSettingsChanged = true;
@@ -109,7 +113,8 @@ void PersScript::MoveToNextObstacle() {
 
 void PersScript::HoldAtClosedObstacle() {
   const ObstacleScript* o = thisObstacleScript.get();
-  if (o && o->closed && !crowlB && closeObstacleDistance < overallDistance && overallDistance < trueObstacleDistance) {
+  if (o && o->closed && !crowlB && closeObstacleDistance < overallDistance &&
+      overallDistance < trueObstacleDistance) {
     trueRun = false;
     if (!obstacleIsClosed) {
       // Held at the first frame: put the root back where the track says the
@@ -164,13 +169,15 @@ eng::Routine PersScript::NearMissRoutine(bool showUI) {
   eng::trace("near_miss", {{"runner", persScriptIndex}});
   PlaceLegFires();
   if (showUI && !injuredB)
-    if (GameManager* race = gameManager.get() ? gameManager.get() : GameManager::gameManager.get()) race->NearMissOn();
+    if (GameManager* race = gameManager.get() ? gameManager.get() : GameManager::gameManager.get())
+      race->NearMissOn();
 }
 
 void PersScript::NearMissBust(float& distanceFactor, float& animationFactor, float& bendFactor) {
   const float dt = world().time().delta_time();
   nearMissBustTimer += dt;
-  const float t = nearMissBustTime > 0.0f ? eng::clamp01(nearMissBustTimer / nearMissBustTime) : 1.0f;
+  const float t =
+      nearMissBustTime > 0.0f ? eng::clamp01(nearMissBustTimer / nearMissBustTime) : 1.0f;
   const float k = nearMissBustCurve.evaluate(t);
   distanceFactor = eng::lerp(1.0f, nearMissBustMaxSpeedMult, k);
   animationFactor = eng::lerp(1.0f, nearMissBustAnimationSpeedMult, k);
@@ -207,7 +214,8 @@ void PersScript::UpdateNearMissBox() {
   if (mouseHolded) {
     nearMissBendRatio = eng::clamp01(a);
   } else {
-    nearMissBendRatio = eng::lerp(nearMissBendRatio, eng::clamp01(a), unbendNearMissLerp * world().time().delta_time());
+    nearMissBendRatio = eng::lerp(nearMissBendRatio, eng::clamp01(a),
+                                  unbendNearMissLerp * world().time().delta_time());
     if (nearMissBendRatio < 0.15f) SwitchNearMissOff();
   }
   if (NearMissScript* box = nearMiss_Box.get()) {

@@ -41,7 +41,9 @@ constexpr float kReviveFallback = 1.5f;
 
 }  // namespace
 
-eng::Ragdoll* PersScript::RagdollOf() const { return dynamic_cast<eng::Ragdoll*>(ragdollBlender.get()); }
+eng::Ragdoll* PersScript::RagdollOf() const {
+  return dynamic_cast<eng::Ragdoll*>(ragdollBlender.get());
+}
 
 void PersScript::SetUpRagdoll() {
   // Built once over this runner's own skeleton. A cut runner's copy comes with
@@ -63,14 +65,15 @@ void PersScript::SetUpRagdoll() {
   ragdoll->set_enabled(false);
 }
 
-void PersScript::Pushed(const eng::vec3& pushImpulse, eng::Collider* obstacleCollider, float, bool leaveSplatOnBlade) {
+void PersScript::Pushed(const eng::vec3& pushImpulse, eng::Collider* obstacleCollider, float,
+                        bool leaveSplatOnBlade) {
   if (pushedB) return;
   pushedB = true;
   if (isClone) SetUpRagdoll();
   SwitchRagdollOn();
   eng::Object* self = object();
-  const eng::vec3 velocity =
-      self->right() * pushImpulse.x + self->forward() * pushImpulse.z + eng::world_up * pushImpulse.y;
+  const eng::vec3 velocity = self->right() * pushImpulse.x + self->forward() * pushImpulse.z +
+                             eng::world_up * pushImpulse.y;
   if (self->active_in_hierarchy()) start_routine(PushNextFrame(velocity));
   if (isPlayer) {
     HeavyHaptic();
@@ -101,8 +104,8 @@ eng::Routine PersScript::UnpushCheck(float delay) {
     unpushAttempts += 1;
     if (!pushedB) co_return;
     const eng::Ragdoll* ragdoll = RagdollOf();
-    const bool moving =
-        ragdoll && (ragdoll->root_speed() > kStillSpeed || ragdoll->root_turn_speed() > kStillTurnSpeed);
+    const bool moving = ragdoll && (ragdoll->root_speed() > kStillSpeed ||
+                                    ragdoll->root_turn_speed() > kStillTurnSpeed);
     if (unpushAttempts <= kMaxUnpushAttempts && moving) {
       co_await eng::wait_seconds(kNextUnpushCheck);
       continue;
@@ -135,16 +138,19 @@ void PersScript::SwitchRagdollOff() {
   stop_routine(reviveEndCoroutine);
   stop_routine(reviveEndFallbackCoroutine);
   const bool active = object()->active_in_hierarchy();
-  if (ragdoll && active) ragdollOffCoroutine = start_routine(RagdollBlenderOffAfter(kBlenderOffAfter));
+  if (ragdoll && active)
+    ragdollOffCoroutine = start_routine(RagdollBlenderOffAfter(kBlenderOffAfter));
 
   // Back on the track where the body lies.
-  eng::Object* pivot = standUpPivotBone ? standUpPivotBone.get() : (spineBones.empty() ? nullptr : spineBones[0].get());
+  eng::Object* pivot = standUpPivotBone ? standUpPivotBone.get()
+                                        : (spineBones.empty() ? nullptr : spineBones[0].get());
   eng::Object* root = Root();
-  TrackParentScript* track = trackParentScript ? trackParentScript.get() : TrackParentScript::trackParentScript.get();
+  TrackParentScript* track =
+      trackParentScript ? trackParentScript.get() : TrackParentScript::trackParentScript.get();
   eng::RaycastHit hit;
   if (pivot && root && track &&
-      eng::physics(world()).ray_cast(pivot->position() + eng::world_up * kGroundSearchUp, -eng::world_up,
-                                     kGroundSearchLength, hit, kGroundMask)) {
+      eng::physics(world()).ray_cast(pivot->position() + eng::world_up * kGroundSearchUp,
+                                     -eng::world_up, kGroundSearchLength, hit, kGroundMask)) {
     eng::Spline* spline = hit.object() ? hit.object()->get_in_parents<eng::Spline>(true) : nullptr;
     int index = -1;
     for (size_t i = 0; spline && i < track->splineComputers.size(); ++i)
@@ -155,8 +161,9 @@ void PersScript::SwitchRagdollOff() {
       thisDistance = trackLength * static_cast<float>(percent);
       float before = 0.0f;
       for (int i = 0; i < index; ++i)
-        before += static_cast<size_t>(i) < track->lengths.size() ? track->lengths[static_cast<size_t>(i)]
-                                                                 : track->splineComputers[static_cast<size_t>(i)]->length();
+        before += static_cast<size_t>(i) < track->lengths.size()
+                      ? track->lengths[static_cast<size_t>(i)]
+                      : track->splineComputers[static_cast<size_t>(i)]->length();
       overallDistance = before + thisDistance;
       PlaceRunner();
       previousRot = spline->evaluate(percent).rotation();
@@ -184,5 +191,6 @@ void PersScript::SwitchRagdollOff() {
 
 eng::Routine PersScript::RagdollBlenderOffAfter(float delay) {
   co_await eng::wait_seconds(delay);
-  if (eng::Ragdoll* ragdoll = RagdollOf(); ragdoll && !ragdoll->is_ragdolled()) ragdoll->set_enabled(false);
+  if (eng::Ragdoll* ragdoll = RagdollOf(); ragdoll && !ragdoll->is_ragdolled())
+    ragdoll->set_enabled(false);
 }

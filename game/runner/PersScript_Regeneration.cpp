@@ -50,7 +50,8 @@ void PlayUpper(const eng::Ref<eng::Component>& anim) {
 }
 
 void PlayLower(const eng::Ref<eng::Component>& anim) {
-  if (auto* player = dynamic_cast<eng::ClipPlayer*>(anim.get())) player->play(kLowerBodyRegeneration);
+  if (auto* player = dynamic_cast<eng::ClipPlayer*>(anim.get()))
+    player->play(kLowerBodyRegeneration);
 }
 
 }  // namespace
@@ -77,7 +78,8 @@ eng::Routine PersScript::ReviveWait(int serial) {
     canRegenerate = true;
     fitDetector();
     if (ObstacleDetector* d = Detector; d && d->HasObstacleInside) canRegenerate = false;
-    if (const ObstacleStateHandler* obstacle = activeObstacle.get(); obstacle && obstacle->UseSafeRegenTimers) {
+    if (const ObstacleStateHandler* obstacle = activeObstacle.get();
+        obstacle && obstacle->UseSafeRegenTimers) {
       const float t = obstacle->CurrentAnimationTime;
       if (t < obstacle->SafeRegenTimeStart || t > obstacle->SafeRegenTImeEnd) canRegenerate = false;
     }
@@ -96,7 +98,8 @@ void PersScript::Regenerate() {
   // 1. Effects of the injury off.
   if (ObstacleDetector* d = Detector) d->object()->set_active(false);
   SetShadows(true);
-  for (eng::Object* effect : {slicesPS.get(), grinderPS_1.get(), grinderPS_2.get()}) SetShown(effect, false);
+  for (eng::Object* effect : {slicesPS.get(), grinderPS_1.get(), grinderPS_2.get()})
+    SetShown(effect, false);
 
   // 2. The whole body again.
   if (auto* body = dynamic_cast<eng::SkinnedMeshRenderer*>(fill_SMR.get()); body && completeMesh)
@@ -204,7 +207,8 @@ void PersScript::Regenerate() {
     for (const eng::Ref<eng::Object>& arrow : parentedArrows) SetShown(arrow, false);
     parentedArrows.clear();
     stop_routine(needlesReturnCoroutine);
-    if (object()->active_in_hierarchy()) needlesReturnCoroutine = start_routine(ReturnNeedleEffects(needleHitSerial));
+    if (object()->active_in_hierarchy())
+      needlesReturnCoroutine = start_routine(ReturnNeedleEffects(needleHitSerial));
     needledB = false;
   }
   // 19. Monkey bars at their own pace again.
@@ -216,7 +220,8 @@ void PersScript::Regenerate() {
   for (const eng::Ref<eng::Object>& accessory : accessoriesInUse) SetShown(accessory, true);
   // 21. Unflattened.
   if (rollB) {
-    if (eng::Object* rootBone = object()->find_deep(kRootBone)) rootBone->set_local_scale(rollRootBoneScale);
+    if (eng::Object* rootBone = object()->find_deep(kRootBone))
+      rootBone->set_local_scale(rollRootBoneScale);
     stop_routine(rollFlattenCoroutine);
     AnimBool("Roll", false);
     if (ObstacleDetector* d = Detector) d->SwitchDetectorToNormal();
@@ -230,7 +235,8 @@ void PersScript::Regenerate() {
   if (losedInAdvance) {
     eng::log_info("Late Stop");
     object()->set_local_position(eng::vec3(0.0f, 0.2f, 0.0f));
-    if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get()) zones->StopObstacles();
+    if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get())
+      zones->StopObstacles();
     AnimTrigger("Lose");
   }
 }
@@ -273,7 +279,8 @@ eng::Routine PersScript::MaskRegeneration() {
   bone->set_local_scale(eng::vec3(kMarkerScale));
   eng::Ref<eng::Object> planeMarker = plane;
   eng::Ref<eng::Object> boneMarker = bone;
-  const float travelTime = std::max(thisRegenerationTime - regenerationStartDelay, kMinMaskTravelTime);
+  const float travelTime =
+      std::max(thisRegenerationTime - regenerationStartDelay, kMinMaskTravelTime);
   const float travel = eng::distance(plane->position(), bone->position());
   const float speed = travel / travelTime;
 
@@ -289,7 +296,8 @@ eng::Routine PersScript::MaskRegeneration() {
     eng::Object* end = boneMarker.get();
     if (carrier && end && step > 0.0f) {
       const eng::Object* along = carrier->parent() ? carrier->parent() : carrier;
-      const float way = eng::dot(end->position() - carrier->position(), along->up()) > 0.0f ? 1.0f : -1.0f;
+      const float way =
+          eng::dot(end->position() - carrier->position(), along->up()) > 0.0f ? 1.0f : -1.0f;
       m->MoveMask(way * step, this);
     }
     travelled += step;
@@ -352,8 +360,9 @@ void PersScript::StartCheckPointRegeneration() {
 
 eng::Routine PersScript::CheckPointRegeneratioDelay() {
   co_await eng::wait_seconds(kCheckPointDelay);
-  CheckPointGenerator* points =
-      checkPointGenerator ? checkPointGenerator.get() : CheckPointGenerator::checkPointGenerator.get();
+  CheckPointGenerator* points = checkPointGenerator
+                                    ? checkPointGenerator.get()
+                                    : CheckPointGenerator::checkPointGenerator.get();
   if (!points || points->checkPointScripts.empty()) co_return;
 
   // The checkpoint before the first one ahead; the last when none is ahead
@@ -386,8 +395,10 @@ eng::Routine PersScript::CheckPointRegeneratioDelay() {
   RecalculateBotPosition();
 
   actionIndex = 0;
-  if (TrackParentScript* track = trackParentScript ? trackParentScript.get() : TrackParentScript::trackParentScript.get())
-    for (size_t i = 0; i < track->actionsDistances.size() && i < track->actionsHolders.size(); ++i) {
+  if (TrackParentScript* track =
+          trackParentScript ? trackParentScript.get() : TrackParentScript::trackParentScript.get())
+    for (size_t i = 0; i < track->actionsDistances.size() && i < track->actionsHolders.size();
+         ++i) {
       const CameraSetter* setter = track->actionsHolders[i];
       if (track->actionsDistances[i] < overallDistance &&
           (!setter || setter->endDistanceOffset == 0.0f || setter->endDistance < overallDistance))
@@ -395,7 +406,8 @@ eng::Routine PersScript::CheckPointRegeneratioDelay() {
     }
 
   if (isPlayer && isLeadingCamera) {
-    if (CameraScript* camera = cameraScript ? cameraScript.get() : CameraScript::cameraScript.get(); camera && root)
+    if (CameraScript* camera = cameraScript ? cameraScript.get() : CameraScript::cameraScript.get();
+        camera && root)
       camera->SetRotation(root->rotation());
     if (CameraSetterManager* zones = Zones()) {
       zones->thisDistanceIndex = 0;

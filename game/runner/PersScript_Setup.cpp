@@ -32,8 +32,8 @@
 #include "game/obstacles/ObstacleTypes.h"
 #include "game/race/GameManager.h"
 #include "game/race/PlayersParentScript.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/settings/GameSounds.h"
@@ -73,14 +73,17 @@ void PlayEffect(eng::Object* effect) {
 eng::Object* FirstChild(eng::Object* o) { return o ? o->child(0) : nullptr; }
 
 // A bone or slot by name anywhere under `under`.
-eng::Object* FindUnder(eng::Object* under, const char* name) { return under ? under->find_deep(name) : nullptr; }
+eng::Object* FindUnder(eng::Object* under, const char* name) {
+  return under ? under->find_deep(name) : nullptr;
+}
 
 }  // namespace
 
 PersScript::PersScript() {
   // A runner stands in its idle pose until StartGame enables it.
   set_enabled(false);
-  for (size_t i = 0; i < idles.size(); ++i) idles[i] = eng::Animator::parameter_id("idle" + std::to_string(i + 1));
+  for (size_t i = 0; i < idles.size(); ++i)
+    idles[i] = eng::Animator::parameter_id("idle" + std::to_string(i + 1));
 
   // Defaults for the template's tuning, so a runner built in code runs as the
   // game's does. A brisk start: most of the speed comes in the first half of
@@ -90,7 +93,8 @@ PersScript::PersScript() {
   bendLerp = 6.0f;
   // On release the lean rocks slightly back before it settles.
   stopBendSpeed = 4.0f;
-  stopBendCurve = eng::Curve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.45f, -0.2f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
+  stopBendCurve =
+      eng::Curve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.45f, -0.2f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
   closeBendSpeed = 3.0f;
   timeToSuperIdle = 6.0f;
   landSpeed = 8.0f;
@@ -331,8 +335,10 @@ void PersScript::FirstActivation() {
 
   if (!trackParentScript) trackParentScript = TrackParentScript::trackParentScript;
   TrackParentScript* track = trackParentScript;
-  if (track && thisTrackIndex >= 0 && thisTrackIndex < static_cast<int>(track->splineComputers.size())) {
-    if (eng::SplineFollower* follower = splineFollower) follower->motion_offset = {followerOffset.x, followerOffset.y};
+  if (track && thisTrackIndex >= 0 &&
+      thisTrackIndex < static_cast<int>(track->splineComputers.size())) {
+    if (eng::SplineFollower* follower = splineFollower)
+      follower->motion_offset = {followerOffset.x, followerOffset.y};
     TakeSegment(thisTrackIndex);
     PlaceRunner();
   }
@@ -366,7 +372,8 @@ void PersScript::ForcedAwake() {
                 0x9e3779b9u * static_cast<uint32_t>(siblingIndex + 1));
     const int up = random.range_int(0, 2);
     const float r = random.range_float(kMinBotSpread, kMaxBotSpread);
-    float multiplier = world + world * r * static_cast<float>(siblingIndex - 1) * static_cast<float>(2 * up - 1);
+    float multiplier =
+        world + world * r * static_cast<float>(siblingIndex - 1) * static_cast<float>(2 * up - 1);
     if (upgrades) multiplier = eng::clamp(multiplier, 0.0f, upgrades->maxSpeedValue);
     targetSpeedMultiplier = multiplier;
   }
@@ -451,12 +458,14 @@ void PersScript::StartGame(bool trueGameStart, float thisFinishDistance) {
     if (eng::Object* label = playerIndication) label->set_active(false);
 
   if (!cameraSetterManager) cameraSetterManager = CameraSetterManager::cameraSetterManager;
-  if (CameraSetterManager* zones = cameraSetterManager; zones && !zones->obstaclesScripts.empty()) GetNextObstacle();
+  if (CameraSetterManager* zones = cameraSetterManager; zones && !zones->obstaclesScripts.empty())
+    GetNextObstacle();
 
   // A finger already down when the race starts runs at once.
   GameManager* race = GameManager::gameManager;
   const eng::Input& input = world().input();
-  if (!PlayAsBot && race && race->gameStarted && (input.pointer_held() || input.key_held(eng::Key::Space)))
+  if (!PlayAsBot && race && race->gameStarted &&
+      (input.pointer_held() || input.key_held(eng::Key::Space)))
     TouchDown();
 
   finishDistance = thisFinishDistance;
@@ -517,7 +526,9 @@ void PersScript::SetAllBones() {
     }
   }
 
-  auto spine = [&](size_t i) -> eng::Object* { return i < spineBones.size() ? spineBones[i].get() : nullptr; };
+  auto spine = [&](size_t i) -> eng::Object* {
+    return i < spineBones.size() ? spineBones[i].get() : nullptr;
+  };
   dizzyBoneZToRead = spine(0);
   if (!spineBones.empty()) indicationPivot = FirstChild(spineBones.back());
   if (eng::Renderer* body = fill_SMR) body->object()->set_local_position(eng::vec3(0.0f));
@@ -528,7 +539,8 @@ void PersScript::SetAllBones() {
   waistAccessory = FindUnder(spine(2), "Waist_Accessory");
   spineAccessory = FindUnder(spine(2), "Spine_Accessory");
   chestAccessory = FindUnder(spine(3), "Chest_Accessory");
-  rightHandAccessory = handBones.size() > 1 ? FindUnder(handBones[1], "Right_Hand_Accessory") : nullptr;
+  rightHandAccessory =
+      handBones.size() > 1 ? FindUnder(handBones[1], "Right_Hand_Accessory") : nullptr;
   leftHandAccessory = !handBones.empty() ? FindUnder(handBones[0], "Left_Hand_Accessory") : nullptr;
 }
 
@@ -542,7 +554,8 @@ void PersScript::UpdateMaterials(bool useMaskedMaterial) {
     r->set_shared_material(0, body);
     r->set_shared_material(1, body);
   }
-  for (const eng::Ref<eng::Renderer>& limb : {left_Hand_SMR, right_Hand_SMR, left_Leg_SMR, right_Leg_SMR})
+  for (const eng::Ref<eng::Renderer>& limb :
+       {left_Hand_SMR, right_Hand_SMR, left_Leg_SMR, right_Leg_SMR})
     if (eng::Renderer* r = limb) r->set_shared_material(0, body);
   for (const eng::Ref<eng::Renderer>& accessory : accessories_SMRs)
     if (eng::Renderer* r = accessory) r->set_shared_material(0, body);
@@ -552,7 +565,8 @@ void PersScript::UpdateMaterials(bool useMaskedMaterial) {
 
 void PersScript::SetNewSpeed(float newSpeedMultiplier, bool) {
   targetSpeedMultiplier = newSpeedMultiplier;
-  eng::log_info("G_EPlayer " + std::to_string(siblingIndex) + " Speed is: " + eng::format_float(newSpeedMultiplier));
+  eng::log_info("G_EPlayer " + std::to_string(siblingIndex) +
+                " Speed is: " + eng::format_float(newSpeedMultiplier));
 }
 
 void PersScript::SetNewReviveTime(float newRegenerationTime, bool triggerHealPS) {
@@ -570,7 +584,8 @@ void PersScript::RecalculateTargetSpeedMult() {
   eng::Random& random = eng::shared_random();
   random.seed(static_cast<uint32_t>(eng::clock().tick_count_ms()));
   const float r = random.range_float(kMinBotSlowdown, kMaxBotSlowdown);
-  targetSpeedMultiplier = eng::clamp(upgrades->thisWorldSpeed * (1.0f - r), 0.0f, upgrades->maxSpeedValue);
+  targetSpeedMultiplier =
+      eng::clamp(upgrades->thisWorldSpeed * (1.0f - r), 0.0f, upgrades->maxSpeedValue);
   LogUpgradeValues("Recalculation ");
 }
 

@@ -8,8 +8,8 @@
 #include "engine/data/templates.h"
 #include "engine/platform/audio_files.h"
 #include "game/obstacles/ObstacleScript.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace GameSounds {
 
@@ -41,8 +41,8 @@ void PlayGemSound() { Play("gem"); }
 
 const std::vector<std::string>& CodeSoundNames() {
   // The cutting code's grinder plays the saw's loop.
-  static const std::vector<std::string> names = {kFootsteps[0], kFootsteps[1], kFootsteps[2], "hit", "slice",
-                                                 "squash", "gem", "saw_loop"};
+  static const std::vector<std::string> names = {
+      kFootsteps[0], kFootsteps[1], kFootsteps[2], "hit", "slice", "squash", "gem", "saw_loop"};
   return names;
 }
 
@@ -62,7 +62,8 @@ std::string SoundFile(const std::string& contentDir, const std::string& name) {
 std::vector<std::string> LoadSounds(eng::Audio& audio, const std::string& contentDir,
                                     eng::TemplateLibrary* templates) {
   std::vector<std::string> problems;
-  eng::load_sound_directory(audio, (std::filesystem::path(contentDir) / "generated" / "sounds").string(), &problems);
+  eng::load_sound_directory(
+      audio, (std::filesystem::path(contentDir) / "generated" / "sounds").string(), &problems);
   std::set<std::string> wanted(CodeSoundNames().begin(), CodeSoundNames().end());
   if (templates)
     for (const std::string& name : TemplateSoundNames(*templates)) wanted.insert(name);

@@ -1,4 +1,5 @@
-// The language choice at start and the translation of authored scene texts (see LanguageSelector.h).
+// The language choice at start and the translation of authored scene texts (see
+// LanguageSelector.h).
 #include "game/settings/LanguageSelector.h"
 
 #include "engine/core/object.h"

@@ -2,7 +2,8 @@
 
 #include "engine/core/object.h"
 
-void CheckPointScript::SetCheckPoint(eng::Spline* newTrack, float checkPointTrackDist, float checkPointOverallDist) {
+void CheckPointScript::SetCheckPoint(eng::Spline* newTrack, float checkPointTrackDist,
+                                     float checkPointOverallDist) {
   if (!splinePositioner) splinePositioner = object()->get<eng::SplinePositioner>();
   if (eng::SplinePositioner* positioner = splinePositioner) {
     positioner->spline = newTrack;

@@ -18,7 +18,8 @@ namespace {
 constexpr int kTrackIndicesPerEnvironment = 20;
 // How opaque the fog plane gets where one side of a blend has no water.
 constexpr float kFogPlaneOverDryLand = 0.33f;
-constexpr const char* kWaterColors[] = {"_DepthGradientShallow", "_DepthGradientDeep", "_FoamColor"};
+constexpr const char* kWaterColors[] = {"_DepthGradientShallow", "_DepthGradientDeep",
+                                        "_FoamColor"};
 
 template <class T>
 const T* At(const std::vector<T>& list, int i) {
@@ -43,7 +44,8 @@ int ColorScheme::EnvironmentForTrackIndex(int trackIndex) const {
   int block = (trackIndex - 1) / kTrackIndicesPerEnvironment;
   // Track index 0 (a level tried out in the editor) counts as the first block.
   if (block < 0) block = 0;
-  if (static_cast<size_t>(block) >= settingsOrder.size()) block = static_cast<int>(settingsOrder.size()) - 1;
+  if (static_cast<size_t>(block) >= settingsOrder.size())
+    block = static_cast<int>(settingsOrder.size()) - 1;
   return settingsOrder[static_cast<size_t>(block)];
 }
 
@@ -136,10 +138,12 @@ void ColorScheme::Apply(float ratio, bool updateTrackRotation) {
   if (updateTrackRotation) {
     if (!trackParentScript) trackParentScript = TrackParentScript::trackParentScript;
     if (TrackParentScript* track = trackParentScript)
-      if (const int* rotation = At(trackUVRotations, firstEnv)) track->trackUVRotation = static_cast<float>(*rotation);
+      if (const int* rotation = At(trackUVRotations, firstEnv))
+        track->trackUVRotation = static_cast<float>(*rotation);
     std::shared_ptr<eng::Material> floor = MaterialNamed(&refMaterialFloor);
     std::shared_ptr<eng::Material> source = MaterialNamed(At(materialFloor, firstEnv));
-    if (floor && source && source->has_texture("_Texture")) floor->set_texture("_Texture", source->get_texture("_Texture"));
+    if (floor && source && source->has_texture("_Texture"))
+      floor->set_texture("_Texture", source->get_texture("_Texture"));
   }
 
   ApplyWater(ratio);
@@ -171,8 +175,10 @@ void ColorScheme::Apply(float ratio, bool updateTrackRotation) {
 void ColorScheme::ApplyWater(float ratio) {
   std::shared_ptr<eng::Material> water = MaterialNamed(&refMaterialWater);
   std::shared_ptr<eng::Material> fogPlane = MaterialNamed(&fogPlaneMaterial);
-  std::shared_ptr<eng::Material> w1 = HasWater(firstEnv) ? MaterialNamed(At(materialWater, firstEnv)) : nullptr;
-  std::shared_ptr<eng::Material> w2 = HasWater(secondEnv) ? MaterialNamed(At(materialWater, secondEnv)) : nullptr;
+  std::shared_ptr<eng::Material> w1 =
+      HasWater(firstEnv) ? MaterialNamed(At(materialWater, firstEnv)) : nullptr;
+  std::shared_ptr<eng::Material> w2 =
+      HasWater(secondEnv) ? MaterialNamed(At(materialWater, secondEnv)) : nullptr;
   eng::Renderer* waterRenderer = refRendererWater;
   // Shown again whenever one side of the blend has water: a blend into a watered environment
   // would otherwise fade in on a hidden plane.
@@ -214,11 +220,13 @@ void ColorScheme::ApplyScenery() {
     environmentInstance_.reset();
     environmentInstanceIndex_ = firstEnv;
     if (!scenery) return;
-    eng::Object* copy = eng::instantiate(scenery, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    eng::Object* copy =
+        eng::instantiate(scenery, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f));
     environmentInstance_ = copy;
     if (eng::Renderer* plate = menuPlateMR)
       if (const std::string* name = At(obstacle_1_Materials, firstEnv))
-        if (std::shared_ptr<eng::Material> m = MaterialNamed(name)) plate->set_shared_material(1, m);
+        if (std::shared_ptr<eng::Material> m = MaterialNamed(name))
+          plate->set_shared_material(1, m);
     return;
   }
   for (const eng::Ref<eng::Object>& entry : enviroments)

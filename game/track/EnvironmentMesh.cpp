@@ -39,7 +39,8 @@ std::shared_ptr<eng::Mesh> EnvironmentMesh::MakeDome(float radius, int segments)
     const float polar = eng::pi * static_cast<float>(r) / static_cast<float>(rings);
     for (int s = 0; s <= sides; ++s) {
       const float around = 2.0f * eng::pi * static_cast<float>(s) / static_cast<float>(sides);
-      const eng::vec3 out(std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around));
+      const eng::vec3 out(std::sin(polar) * std::cos(around), std::cos(polar),
+                          std::sin(polar) * std::sin(around));
       mesh->vertices.push_back(out * radius);
       mesh->normals.push_back(-out);
       mesh->uv.emplace_back(static_cast<float>(s) / static_cast<float>(sides),
@@ -61,7 +62,8 @@ std::shared_ptr<eng::Mesh> EnvironmentMesh::MakeDome(float radius, int segments)
 void EnvironmentMesh::on_create() {
   eng::MeshFilter* filter = object()->get<eng::MeshFilter>();
   if (!filter || filter->mesh) return;
-  filter->mesh = shape == EnvironmentShape::Dome ? MakeDome(radius, segments) : MakePlane(size, segments);
+  filter->mesh =
+      shape == EnvironmentShape::Dome ? MakeDome(radius, segments) : MakePlane(size, segments);
 }
 
 void EnvironmentMesh::fields(eng::FieldVisitor& v) {

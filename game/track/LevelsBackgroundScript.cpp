@@ -4,7 +4,9 @@
 
 void LevelsBackgroundScript::SetBackImage(int colorSchemeIndex) {
   eng::Image* image = backImage;
-  if (!image || colorSchemeIndex < 0 || static_cast<size_t>(colorSchemeIndex) >= backgroundColors.size()) return;
+  if (!image || colorSchemeIndex < 0 ||
+      static_cast<size_t>(colorSchemeIndex) >= backgroundColors.size())
+    return;
   image->color = backgroundColors[static_cast<size_t>(colorSchemeIndex)];
 }
 

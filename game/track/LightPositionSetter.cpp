@@ -36,11 +36,13 @@ void LightPositionSetter::on_update() {
   eng::Object* player = PlayerTransform;
   eng::Object* camera = CameraTransform;
   if (player) {
-    const eng::vec3 direction = camera ? eng::normalize_safe(player->position() - camera->position()) : eng::vec3(0.0f);
+    const eng::vec3 direction =
+        camera ? eng::normalize_safe(player->position() - camera->position()) : eng::vec3(0.0f);
     object()->set_position(player->position() + direction * Distance + Offset);
   }
   const eng::vec4 light(object()->position(), 1.0f);
-  for (eng::Renderer* r : {Skin.get(), LeftHand.get(), RightHand.get(), LeftLeg.get(), RightLeg.get()})
+  for (eng::Renderer* r :
+       {Skin.get(), LeftHand.get(), RightHand.get(), LeftLeg.get(), RightLeg.get()})
     SetLightPosition(r, light);
 }
 

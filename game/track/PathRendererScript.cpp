@@ -71,25 +71,29 @@ void PathRendererScript::BuildLine(TrackParentScript* newTrackParentScript) {
     std::reverse(list.pointsPositions.begin(), list.pointsPositions.end());
 
   for (size_t k = 0; k < pathRenderers.size(); ++k)
-    if (eng::LineRenderer* line = pathRenderers[k]) line->set_positions(pointsPositionsLists[k].pointsPositions);
+    if (eng::LineRenderer* line = pathRenderers[k])
+      line->set_positions(pointsPositionsLists[k].pointsPositions);
   follower->set_enabled(false);
 }
 
-void PathRendererScript::UpdateLine(int persIndex, float persOverallDistance, const eng::vec3& persParentPosition) {
+void PathRendererScript::UpdateLine(int persIndex, float persOverallDistance,
+                                    const eng::vec3& persParentPosition) {
   if (persIndex < 0 || static_cast<size_t>(persIndex) >= pathRenderers.size() ||
       static_cast<size_t>(persIndex) >= pointsPositionsLists.size())
     return;
   eng::LineRenderer* line = pathRenderers[static_cast<size_t>(persIndex)];
   if (!line) return;
-  const std::vector<eng::vec3>& points = pointsPositionsLists[static_cast<size_t>(persIndex)].pointsPositions;
-  const size_t count = points.size() < pointsDistances.size() ? points.size() : pointsDistances.size();
+  const std::vector<eng::vec3>& points =
+      pointsPositionsLists[static_cast<size_t>(persIndex)].pointsPositions;
+  const size_t count =
+      points.size() < pointsDistances.size() ? points.size() : pointsDistances.size();
   // The distances fall from the track's end to its start: the points still ahead of the runner
   // are the ones before the first at or behind it.
   const auto first = pointsDistances.begin();
-  const size_t ahead = static_cast<size_t>(
-      std::partition_point(first, first + static_cast<std::ptrdiff_t>(count),
-                           [&](float d) { return d > persOverallDistance; }) -
-      first);
+  const size_t ahead =
+      static_cast<size_t>(std::partition_point(first, first + static_cast<std::ptrdiff_t>(count),
+                                               [&](float d) { return d > persOverallDistance; }) -
+                          first);
   if (ahead == 0) {
     line->set_positions(points);
     return;

@@ -1,5 +1,5 @@
-// The sky dome follows an object (the camera, or the runner the camera watches) so the horizon never
-// comes closer. Placed after the frame's updates, once the followed object has moved.
+// The sky dome follows an object (the camera, or the runner the camera watches) so the horizon
+// never comes closer. Placed after the frame's updates, once the followed object has moved.
 #pragma once
 
 #include "engine/core/component.h"

@@ -8,8 +8,8 @@
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/physics/collider.h"
 
-void TerrainGenerator::Generate(int xSize, float interVerticesDistance, float maxHeight, float xNoiseScaler,
-                                float zNoiseScaler) {
+void TerrainGenerator::Generate(int xSize, float interVerticesDistance, float maxHeight,
+                                float xNoiseScaler, float zNoiseScaler) {
   if (xSize < 1) xSize = 1;
   const int side = xSize + 1;
   const float k = static_cast<float>(object()->sibling_index());
@@ -21,10 +21,11 @@ void TerrainGenerator::Generate(int xSize, float interVerticesDistance, float ma
   mesh->uv.reserve(vertices.capacity());
   for (int a = 0; a <= xSize; ++a) {
     for (int i = 0; i <= xSize; ++i) {
-      const float noise = eng::perlin(static_cast<float>(i) / size * xNoiseScaler,
-                                      static_cast<float>(a) / size * zNoiseScaler + k * zNoiseScaler);
-      vertices.emplace_back(static_cast<float>(i - xSize / 2) * interVerticesDistance, -noise * maxHeight,
-                            static_cast<float>(a) * interVerticesDistance);
+      const float noise =
+          eng::perlin(static_cast<float>(i) / size * xNoiseScaler,
+                      static_cast<float>(a) / size * zNoiseScaler + k * zNoiseScaler);
+      vertices.emplace_back(static_cast<float>(i - xSize / 2) * interVerticesDistance,
+                            -noise * maxHeight, static_cast<float>(a) * interVerticesDistance);
       mesh->uv.emplace_back(static_cast<float>(i) / size, static_cast<float>(a) / size);
     }
   }

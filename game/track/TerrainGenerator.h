@@ -22,5 +22,6 @@ class TerrainGenerator : public eng::Component {
   std::vector<eng::vec3> vertices;
 
   // (xSize + 1)^2 vertices, xSize^2 quads; x is centred on the tile, z runs from 0 forward.
-  void Generate(int xSize, float interVerticesDistance, float maxHeight, float xNoiseScaler, float zNoiseScaler);
+  void Generate(int xSize, float interVerticesDistance, float maxHeight, float xNoiseScaler,
+                float zNoiseScaler);
 };

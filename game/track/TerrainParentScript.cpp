@@ -33,7 +33,8 @@ void TerrainParentScript::on_create() {
 
 void TerrainParentScript::GenerateTerrains() {
   for (const eng::Ref<TerrainGenerator>& ref : terrainGenerators)
-    if (TerrainGenerator* g = ref) g->Generate(xSize, interVerticesDistance, maxHeight, xNoiseScaler, zNoiseScaler);
+    if (TerrainGenerator* g = ref)
+      g->Generate(xSize, interVerticesDistance, maxHeight, xNoiseScaler, zNoiseScaler);
 }
 
 void TerrainParentScript::on_update() {

@@ -32,10 +32,12 @@ namespace {
 constexpr int kGroundLayer = 9;
 
 const char* const kTrackKeys[] = {"segments", "name", "camera"};
-const char* const kSegmentKeys[] = {"piece",        "name",    "nodes", "profile", "normalize_vertical", "mirror",
-                                    "offsetInfos", "zones", "finish", "fall"};
+const char* const kSegmentKeys[] = {
+    "piece",  "name",        "nodes", "profile", "normalize_vertical",
+    "mirror", "offsetInfos", "zones", "finish",  "fall"};
 // A zone's own keys; the rest of a zone entry are CameraSetter fields.
-const std::vector<std::string> kZoneKeys = {"at", "name", "tag", "enabled", "camera", "obstacle", "children"};
+const std::vector<std::string> kZoneKeys = {"at",     "name",     "tag",     "enabled",
+                                            "camera", "obstacle", "children"};
 const char* const kCameraKeys[] = {"preset", "position", "rotation", "fov"};
 
 template <size_t N>
@@ -78,7 +80,9 @@ struct ZoneInput {
 };
 
 // Every number of the format's own keys goes through here first.
-bool NumbersOk(const Json& j, std::string& why) { return eng::json_numbers_within(j, TrackFiles::kMaxNumber, why); }
+bool NumbersOk(const Json& j, std::string& why) {
+  return eng::json_numbers_within(j, TrackFiles::kMaxNumber, why);
+}
 
 std::string TooMany(size_t count, size_t most, const char* what) {
   return "expected at most " + std::to_string(most) + " " + what + ", got " + std::to_string(count);
@@ -138,8 +142,9 @@ class SegmentBuild {
  public:
   // `piece` and `own` are the piece file's entry and the track file's entry (either may be absent,
   // not both), each with its file and JSON path.
-  SegmentBuild(eng::TemplateLibrary& library, std::vector<eng::DataError>& errors, std::optional<FilePart> piece,
-               std::optional<FilePart> own, std::string defaultCamera)
+  SegmentBuild(eng::TemplateLibrary& library, std::vector<eng::DataError>& errors,
+               std::optional<FilePart> piece, std::optional<FilePart> own,
+               std::string defaultCamera)
       : library_(library), defaultCamera_(std::move(defaultCamera)) {
     if (piece) {
       pieceSource_ = *piece;
@@ -201,14 +206,16 @@ class SegmentBuild {
   TrackSegmentSource* info_ = nullptr;
 };
 
-eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& defaultName, TrackSegmentSource& info) {
+eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& defaultName,
+                                 TrackSegmentSource& info) {
   info_ = &info;
   for (const FilePart* s : {piece_, own_}) {
     if (!s) continue;
     for (auto it = s->entry->begin(); it != s->entry->end(); ++it)
       if (!IsOneOf(it.key(), kSegmentKeys))
         s->build->error(s->path + eng::json_path_key(it.key()),
-                        "unknown key '" + it.key() + "' in a segment (expected one of: " + ListOf(kSegmentKeys) + ")");
+                        "unknown key '" + it.key() +
+                            "' in a segment (expected one of: " + ListOf(kSegmentKeys) + ")");
   }
 
   std::string name = defaultName;
@@ -239,7 +246,9 @@ eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& default
   if (Located nodes = Get("nodes"))
     Nodes(nodes);
   else
-    (own_ ? own_ : piece_)->build->error((own_ ? own_ : piece_)->path, "missing 'nodes' (a segment needs a piece or its nodes)");
+    (own_ ? own_ : piece_)
+        ->build->error((own_ ? own_ : piece_)->path,
+                       "missing 'nodes' (a segment needs a piece or its nodes)");
 
   if (Located offsets = Get("offsetInfos")) {
     auto* script = segment_->add<TrackPartOffsetScript>();
@@ -255,7 +264,8 @@ eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& default
     info.finishFile = f.source->file;
     info.finishPath = f.path;
     if (Read(f, finish_)) {
-      if (finish_ < 0.0f) f.error("expected a distance of 0 or more, got " + FormatDistance(finish_));
+      if (finish_ < 0.0f)
+        f.error("expected a distance of 0 or more, got " + FormatDistance(finish_));
       info.finish = finish_;
     }
     // First under "ObstaclesParent": the track puts the finish object there.
@@ -267,8 +277,9 @@ eng::Object* SegmentBuild::Build(eng::Object* parent, const std::string& default
 
 void SegmentBuild::Nodes(const Located& nodes) {
   if (!nodes->is_array() || nodes->size() < 2) {
-    nodes.error(std::string("expected a list of at least two nodes, got ") +
-                (nodes->is_array() ? std::to_string(nodes->size()) + " node(s)" : eng::json_kind(*nodes)));
+    nodes.error(
+        std::string("expected a list of at least two nodes, got ") +
+        (nodes->is_array() ? std::to_string(nodes->size()) + " node(s)" : eng::json_kind(*nodes)));
     return;
   }
   if (nodes->size() > TrackFiles::kMaxNodes) {
@@ -304,7 +315,8 @@ void SegmentBuild::Profile(const Located& profile) {
   auto* renderer = segment_->get<eng::MeshRenderer>();
   if (profile && profile->is_array()) {
     if (profile->size() > TrackFiles::kMaxProfilePoints)
-      return profile.error(TooMany(profile->size(), TrackFiles::kMaxProfilePoints, "profile points"));
+      return profile.error(
+          TooMany(profile->size(), TrackFiles::kMaxProfilePoints, "profile points"));
     eng::SplineMeshChannel channel;
     for (size_t i = 0; i < profile->size(); ++i) {
       eng::vec2 p(0.0f);
@@ -333,7 +345,8 @@ void SegmentBuild::Profile(const Located& profile) {
   if (!tpl) return report("profile: " + why);
   auto* from = tpl->get<eng::SplineMesh>();
   auto* looks = tpl->get<eng::MeshRenderer>();
-  if (!from || !looks) return report("profile '" + name + "' needs a SplineMesh and a MeshRenderer on its root");
+  if (!from || !looks)
+    return report("profile '" + name + "' needs a SplineMesh and a MeshRenderer on its root");
   eng::copy_fields(*from, *mesh);
   eng::copy_fields(*looks, *renderer);
   if (auto* ground = tpl->get<eng::MeshCollider>())
@@ -360,7 +373,8 @@ void SegmentBuild::Zones() {
       const Json& z = (*it)[i];
       const Located zone{&z, s, list.path + eng::json_path_index(i)};
       if (!z.is_object()) {
-        zone.error(std::string("expected a zone {\"at\": distance, ...}, got ") + eng::json_kind(z));
+        zone.error(std::string("expected a zone {\"at\": distance, ...}, got ") +
+                   eng::json_kind(z));
         continue;
       }
       ZoneInput in{0.0f, zone};
@@ -369,10 +383,12 @@ void SegmentBuild::Zones() {
       } else {
         const Located where{&*at, s, zone.path + "/at"};
         if (Read(where, in.at)) {
-          if (in.at < 0.0f) where.error("expected a distance of 0 or more, got " + FormatDistance(in.at));
+          if (in.at < 0.0f)
+            where.error("expected a distance of 0 or more, got " + FormatDistance(in.at));
           if (previous && in.at < *previous)
-            where.error("zone out of order: at " + FormatDistance(in.at) + " comes after a zone at " +
-                        FormatDistance(*previous) + " (zones are listed by distance)");
+            where.error("zone out of order: at " + FormatDistance(in.at) +
+                        " comes after a zone at " + FormatDistance(*previous) +
+                        " (zones are listed by distance)");
           previous = in.at;
         }
       }
@@ -380,7 +396,8 @@ void SegmentBuild::Zones() {
     }
   }
   // Stable: at equal distances the piece's zones come first, then the track's, each as listed.
-  std::stable_sort(zones.begin(), zones.end(), [](const ZoneInput& a, const ZoneInput& b) { return a.at < b.at; });
+  std::stable_sort(zones.begin(), zones.end(),
+                   [](const ZoneInput& a, const ZoneInput& b) { return a.at < b.at; });
   for (const ZoneInput& z : zones) Zone(z);
 }
 
@@ -388,7 +405,8 @@ void SegmentBuild::Zone(const ZoneInput& z) {
   const Json& j = *z.entry;
   const FilePart* s = z.entry.source;
   auto key = [&](const char* k) -> Located {
-    if (auto it = j.find(k); it != j.end()) return Located{&*it, s, z.entry.path + eng::json_path_key(k)};
+    if (auto it = j.find(k); it != j.end())
+      return Located{&*it, s, z.entry.path + eng::json_path_key(k)};
     return {};
   };
 
@@ -428,7 +446,8 @@ void SegmentBuild::Zone(const ZoneInput& z) {
     if (!c->is_array())
       c.error(std::string("expected a list of object entries, got ") + eng::json_kind(*c));
     else
-      for (size_t i = 0; i < c->size(); ++i) s->build->entry((*c)[i], c.path + eng::json_path_index(i), zone);
+      for (size_t i = 0; i < c->size(); ++i)
+        s->build->entry((*c)[i], c.path + eng::json_path_index(i), zone);
   }
   s->build->add_fields(*setter, j, z.entry.path, kZoneKeys);
 
@@ -461,26 +480,30 @@ void SegmentBuild::Camera(eng::Object* zone, const Located& camera, const Locate
       changes = camera.value;
       for (auto it = changes->begin(); it != changes->end(); ++it)
         if (!IsOneOf(it.key(), kCameraKeys))
-          zoneEntry.source->build->error(camera.path + eng::json_path_key(it.key()),
-                                         "unknown key '" + it.key() + "' in a camera (expected one of: " +
-                                             ListOf(kCameraKeys) + ")");
+          zoneEntry.source->build->error(
+              camera.path + eng::json_path_key(it.key()),
+              "unknown key '" + it.key() +
+                  "' in a camera (expected one of: " + ListOf(kCameraKeys) + ")");
       if (auto it = changes->find("preset"); it != changes->end())
         Read(Located{&*it, camera.source, camera.path + "/preset"}, preset);
       else if (preset.empty())
         return;
     } else {
-      camera.error(std::string("expected a camera preset name or {\"preset\", \"position\", \"rotation\", \"fov\"}, got ") +
+      camera.error(std::string("expected a camera preset name or {\"preset\", \"position\", "
+                               "\"rotation\", \"fov\"}, got ") +
                    eng::json_kind(*camera));
       return;
     }
   }
-  eng::Object* tpl = CameraPreset(preset, camera ? camera : Located{zoneEntry.value, zoneEntry.source, zoneEntry.path});
+  eng::Object* tpl = CameraPreset(
+      preset, camera ? camera : Located{zoneEntry.value, zoneEntry.source, zoneEntry.path});
   if (!tpl) return;
   eng::Object* target = eng::instantiate_asset(tpl, zone);
   target->set_name("TargetCameraTr");
   if (!changes) return;
   auto sub = [&](const char* k) -> Located {
-    if (auto it = changes->find(k); it != changes->end()) return Located{&*it, camera.source, camera.path + "/" + k};
+    if (auto it = changes->find(k); it != changes->end())
+      return Located{&*it, camera.source, camera.path + "/" + k};
     return {};
   };
   eng::vec3 v(0.0f);
@@ -511,7 +534,8 @@ void SegmentBuild::ReadFieldsAndFinish() {
   if (nodes_.size() < 2) return;
   spline_->rebuild();
   if (const float length = spline_->length(); !(length <= TrackFiles::kMaxTrackLength)) {
-    nodesAt_.error("the nodes make a segment " + FormatDistance(length) + " long; a whole track is at most " +
+    nodesAt_.error("the nodes make a segment " + FormatDistance(length) +
+                   " long; a whole track is at most " +
                    FormatDistance(TrackFiles::kMaxTrackLength));
     return;
   }
@@ -538,8 +562,8 @@ std::string TrackFiles::TrackPath(std::string_view templateName) const {
 std::vector<std::string> TrackFiles::TrackNames() const {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto it = fs::directory_iterator(fs::path(root_) / "tracks", ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::directory_iterator(fs::path(root_) / "tracks", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec))
     if (it->is_regular_file() && it->path().extension() == ".json")
       names.push_back(kTrackPrefix + it->path().stem().string());
   std::sort(names.begin(), names.end());
@@ -559,7 +583,9 @@ eng::Object* TrackFiles::LoadPiece(eng::TemplateLibrary& library, std::string_vi
   auto doc = std::make_shared<Json>();
   if (!eng::read_json_file(path, *doc, errors)) return nullptr;
   if (!doc->is_object()) {
-    errors.push_back({path, "", std::string("expected a segment {\"nodes\": [...], ...}, got ") + eng::json_kind(*doc)});
+    errors.push_back(
+        {path, "",
+         std::string("expected a segment {\"nodes\": [...], ...}, got ") + eng::json_kind(*doc)});
     return nullptr;
   }
   if (doc->contains("piece")) {
@@ -567,7 +593,8 @@ eng::Object* TrackFiles::LoadPiece(eng::TemplateLibrary& library, std::string_vi
     return nullptr;
   }
   pieces_[std::string(name)] = doc;
-  SegmentBuild build(library, errors, FilePart{doc.get(), path, "", nullptr}, std::nullopt, kDefaultCamera);
+  SegmentBuild build(library, errors, FilePart{doc.get(), path, "", nullptr}, std::nullopt,
+                     kDefaultCamera);
   TrackSegmentSource info;
   const std::string stem = fs::path(path).stem().string();
   eng::Object* segment = build.Build(nullptr, stem, info);
@@ -585,8 +612,8 @@ eng::Object* TrackFiles::LoadTrack(eng::TemplateLibrary& library, std::string_vi
   return BuildTrack(library, name, path, doc, errors);
 }
 
-eng::Object* TrackFiles::LoadTrackText(eng::TemplateLibrary& library, std::string_view name, std::string_view text,
-                                       std::vector<eng::DataError>& errors) {
+eng::Object* TrackFiles::LoadTrackText(eng::TemplateLibrary& library, std::string_view name,
+                                       std::string_view text, std::vector<eng::DataError>& errors) {
   const std::string path = TrackPath(name);
   Json doc;
   std::string why;
@@ -597,12 +624,14 @@ eng::Object* TrackFiles::LoadTrackText(eng::TemplateLibrary& library, std::strin
   return BuildTrack(library, name, path, doc, errors);
 }
 
-eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_view name, const std::string& path,
-                                    const Json& doc, std::vector<eng::DataError>& errors) {
+eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_view name,
+                                    const std::string& path, const Json& doc,
+                                    std::vector<eng::DataError>& errors) {
   eng::EntryBuilder top(library, path, errors);
   top.set_number_limit(kMaxNumber);
   if (!doc.is_object()) {
-    top.error("", std::string("expected a track {\"segments\": [...], ...}, got ") + eng::json_kind(doc));
+    top.error(
+        "", std::string("expected a track {\"segments\": [...], ...}, got ") + eng::json_kind(doc));
     return nullptr;
   }
 
@@ -638,8 +667,9 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
   if (segments == doc.end()) {
     top.error("", "missing 'segments' (the track's segments in running order)");
   } else if (!segments->is_array() || segments->empty()) {
-    top.error("/segments", std::string("expected a list of at least one segment, got ") +
-                               (segments->is_array() ? "an empty list" : eng::json_kind(*segments)));
+    top.error("/segments",
+              std::string("expected a list of at least one segment, got ") +
+                  (segments->is_array() ? "an empty list" : eng::json_kind(*segments)));
   } else if (segments->size() > kMaxSegments) {
     top.error("/segments", TooMany(segments->size(), kMaxSegments, "segments"));
   } else {
@@ -650,7 +680,8 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
       info.file = path;
       info.jsonPath = at;
       if (!entry.is_object()) {
-        top.error(at, std::string("expected a segment {\"piece\" or \"nodes\", ...}, got ") + eng::json_kind(entry));
+        top.error(at, std::string("expected a segment {\"piece\" or \"nodes\", ...}, got ") +
+                          eng::json_kind(entry));
         continue;
       }
       std::optional<FilePart> piece;
@@ -678,7 +709,8 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
         defaultName = pieceName;
         piece = FilePart{cached->second.get(), piecePath, "", nullptr};
       }
-      builds.push_back(std::make_unique<SegmentBuild>(library, errors, piece, FilePart{&entry, path, at, nullptr}, camera));
+      builds.push_back(std::make_unique<SegmentBuild>(library, errors, piece,
+                                                      FilePart{&entry, path, at, nullptr}, camera));
       builds.back()->Build(root, defaultName, info);
       source.segments.push_back(std::move(info));
     }
@@ -686,16 +718,18 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
     for (size_t i = 0; i + 1 < count; ++i) {
       const TrackSegmentSource& seg = source.segments[i];
       if (!seg.hasFinish) continue;
-      const std::string where = "this is segment " + std::to_string(i) + " of " + std::to_string(count);
+      const std::string where =
+          "this is segment " + std::to_string(i) + " of " + std::to_string(count);
       if (seg.finishFile == path)
         top.error(seg.finishPath, "only the last segment has a finish (" + where + ")");
       else
-        top.error(seg.jsonPath, "only the last segment has a finish, and the piece '" + seg.piece + "' has one (" +
-                                    where + ")");
+        top.error(seg.jsonPath, "only the last segment has a finish, and the piece '" + seg.piece +
+                                    "' has one (" + where + ")");
     }
     if (count == segments->size() && count > 0 && !source.segments.back().hasFinish)
-      top.error(source.segments.back().jsonPath,
-                "the last segment needs a 'finish' (the distance into it where the finish line goes)");
+      top.error(
+          source.segments.back().jsonPath,
+          "the last segment needs a 'finish' (the distance into it where the finish line goes)");
   }
 
   eng::FileRefs refs({root}, false, &library);
@@ -706,10 +740,12 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
     const double before = length;
     length += builds[i]->Length();
     // A segment too long by itself has said so already.
-    if (before <= kMaxTrackLength && length > kMaxTrackLength && builds[i]->Length() <= kMaxTrackLength)
-      top.error(source.segments[i].jsonPath, "the track is " + FormatDistance(static_cast<float>(length)) +
-                                                 " long by the end of this segment; a track is at most " +
-                                                 FormatDistance(kMaxTrackLength));
+    if (before <= kMaxTrackLength && length > kMaxTrackLength &&
+        builds[i]->Length() <= kMaxTrackLength)
+      top.error(source.segments[i].jsonPath,
+                "the track is " + FormatDistance(static_cast<float>(length)) +
+                    " long by the end of this segment; a track is at most " +
+                    FormatDistance(kMaxTrackLength));
   }
 
   if (!doc.contains("finishGO")) {
@@ -727,7 +763,8 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
     auto* positioner = finish->get_in_children<eng::SplinePositioner>(true);
     if (!positioner) {
       top.error(doc.contains("finishGO") ? "/finishGO" : "",
-                "the finish object '" + finish->name() + "' has no SplinePositioner to put it on the line");
+                "the finish object '" + finish->name() +
+                    "' has no SplinePositioner to put it on the line");
       library.world().destroy_now(finish);
     } else {
       positioner->position = source.segments.back().finish;
@@ -742,13 +779,12 @@ std::shared_ptr<TrackFiles> InstallTrackLoader(eng::TemplateLibrary& library) {
   auto files = std::make_shared<TrackFiles>(library.content_root());
   library.set_loader(
       TrackFiles::kTrackPrefix,
-      [files](eng::TemplateLibrary& lib, std::string_view name, std::vector<eng::DataError>& errors) {
-        return files->LoadTrack(lib, name, errors);
-      },
+      [files](eng::TemplateLibrary& lib, std::string_view name,
+              std::vector<eng::DataError>& errors) { return files->LoadTrack(lib, name, errors); },
       [files](std::string_view name) { return files->TrackPath(name); });
-  library.set_loader(TrackFiles::kPiecePrefix,
-                     [files](eng::TemplateLibrary& lib, std::string_view name, std::vector<eng::DataError>& errors) {
-                       return files->LoadPiece(lib, name, errors);
-                     });
+  library.set_loader(
+      TrackFiles::kPiecePrefix,
+      [files](eng::TemplateLibrary& lib, std::string_view name,
+              std::vector<eng::DataError>& errors) { return files->LoadPiece(lib, name, errors); });
   return files;
 }

@@ -1,9 +1,10 @@
-// Track files into track templates. A track is written as one short file, content/tracks/<name>.json
-// (the format is content/tracks/FORMAT.md), and read into exactly the object tree the race expects:
-// a TrackParentScript root whose children are the segments, each with its spline, mesh, nodes and
-// zone markers. The game's start-up and level-check install the loaders on their template library;
-// from then on "tracks/<name>" (and "tpl:tracks/<name>" in the game scene's track list) is that
-// tree, and "track/segments/<piece>" is one shared segment piece as a segment object.
+// Track files into track templates. A track is written as one short file,
+// content/tracks/<name>.json (the format is content/tracks/FORMAT.md), and read into exactly the
+// object tree the race expects: a TrackParentScript root whose children are the segments, each with
+// its spline, mesh, nodes and zone markers. The game's start-up and level-check install the loaders
+// on their template library; from then on "tracks/<name>" (and "tpl:tracks/<name>" in the game
+// scene's track list) is that tree, and "track/segments/<piece>" is one shared segment piece as a
+// segment object.
 #pragma once
 
 #include <map>
@@ -61,8 +62,8 @@ class TrackFiles {
   // segment, within kMaxTrackLength (its distances are single floats).
   static constexpr double kMaxNumber = 1e6;
   static constexpr size_t kMaxSegments = 1000;
-  static constexpr size_t kMaxNodes = 1000;          // of one segment
-  static constexpr size_t kMaxZones = 1000;          // in one file's list of a segment's zones
+  static constexpr size_t kMaxNodes = 1000;  // of one segment
+  static constexpr size_t kMaxZones = 1000;  // in one file's list of a segment's zones
   static constexpr size_t kMaxProfilePoints = 256;
   static constexpr float kMaxTrackLength = 100000.0f;
 
@@ -77,17 +78,21 @@ class TrackFiles {
   const TrackSource* Source(std::string_view templateName) const;
 
   // The two loaders; InstallTrackLoader hands them to a library.
-  eng::Object* LoadTrack(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
-  eng::Object* LoadPiece(eng::TemplateLibrary& library, std::string_view name, std::vector<eng::DataError>& errors);
+  eng::Object* LoadTrack(eng::TemplateLibrary& library, std::string_view name,
+                         std::vector<eng::DataError>& errors);
+  eng::Object* LoadPiece(eng::TemplateLibrary& library, std::string_view name,
+                         std::vector<eng::DataError>& errors);
   // The track `name` built from `text` instead of its file (which messages still name), as
   // LoadTrack would: for tools and fuzzing. Its pieces, presets and obstacles come from the
-  // library as usual. The root is an asset the caller destroys; with errors listed it is not usable.
-  eng::Object* LoadTrackText(eng::TemplateLibrary& library, std::string_view name, std::string_view text,
-                             std::vector<eng::DataError>& errors);
+  // library as usual. The root is an asset the caller destroys; with errors listed it is not
+  // usable.
+  eng::Object* LoadTrackText(eng::TemplateLibrary& library, std::string_view name,
+                             std::string_view text, std::vector<eng::DataError>& errors);
 
  private:
-  eng::Object* BuildTrack(eng::TemplateLibrary& library, std::string_view name, const std::string& path,
-                          const eng::Json& doc, std::vector<eng::DataError>& errors);
+  eng::Object* BuildTrack(eng::TemplateLibrary& library, std::string_view name,
+                          const std::string& path, const eng::Json& doc,
+                          std::vector<eng::DataError>& errors);
 
   std::string root_;
   std::map<std::string, std::shared_ptr<const eng::Json>, std::less<>> pieces_;

@@ -10,11 +10,14 @@
 void TrackGFXCreator::on_physics_step() {
   if (followPlayer) {
     PersScript* player = PersScript::playerPersScript.get();
-    if (!player || !player->splineFollower || !player->splineFollower->spline || player->trackLength <= 0.0f) return;
+    if (!player || !player->splineFollower || !player->splineFollower->spline ||
+        player->trackLength <= 0.0f)
+      return;
     persScript = player;
     if (player->thisTrackIndex != followedTrackIndex_) {
       followedTrackIndex_ = player->thisTrackIndex;
-      if (eng::SplineFollower* follower = splineFollower) follower->spline = player->splineFollower->spline;
+      if (eng::SplineFollower* follower = splineFollower)
+        follower->spline = player->splineFollower->spline;
       firstUpdate = true;
     }
   }
@@ -54,8 +57,9 @@ void TrackGFXCreator::Fade() {
   if (!line || !pers || splineLength <= 0.0f) return;
   posRatio = pers->thisDistance / splineLength;
   const eng::Color white = eng::Color::white();
-  gradient.set_keys({{white, posRatio}, {white, posRatio + minVisibleRatio}, {white, posRatio + maxVisibleRatio}},
-                    {{0.0f, posRatio}, {1.0f, posRatio + minVisibleRatio}, {0.0f, posRatio + maxVisibleRatio}});
+  gradient.set_keys(
+      {{white, posRatio}, {white, posRatio + minVisibleRatio}, {white, posRatio + maxVisibleRatio}},
+      {{0.0f, posRatio}, {1.0f, posRatio + minVisibleRatio}, {0.0f, posRatio + maxVisibleRatio}});
   line->color_gradient = gradient;
 }
 

@@ -18,7 +18,8 @@
 void TrackParentScript::on_create() {
   trackParentScript = this;
   eng::Object* self = object();
-  eng::Object* endSegment = self->child_count() > 0 ? self->child(self->child_count() - 1) : nullptr;
+  eng::Object* endSegment =
+      self->child_count() > 0 ? self->child(self->child_count() - 1) : nullptr;
   for (const eng::Ref<eng::Object>& set : sets)
     if (set) eng::instantiate(set, eng::vec3(0.0f), eng::quat(1.0f, 0.0f, 0.0f, 0.0f), self);
   // The sets landed after the end segment; the end segment must stay last.
@@ -31,9 +32,11 @@ void TrackParentScript::on_start() {
     const int count = static_cast<int>(self->child_count());
     // Sibling indices 1 .. count - 2: the first and the last child keep their
     // places (range_int excludes its maximum).
-    for (int i = 1; i < count - 1; ++i) self->child(i)->set_sibling_index(eng::shared_random().range_int(1, count - 1));
+    for (int i = 1; i < count - 1; ++i)
+      self->child(i)->set_sibling_index(eng::shared_random().range_int(1, count - 1));
   }
-  if (CameraSetterManager::cameraSetterManager) cameraSetterManager = CameraSetterManager::cameraSetterManager;
+  if (CameraSetterManager::cameraSetterManager)
+    cameraSetterManager = CameraSetterManager::cameraSetterManager;
 }
 
 void TrackParentScript::on_update() {
@@ -70,7 +73,8 @@ void TrackParentScript::ZeroUpdate() {
   if (!marker) return;
 
   if (finishGO) {
-    eng::Object* finish = eng::instantiate(finishGO, marker->position(), marker->rotation(), marker->parent());
+    eng::Object* finish =
+        eng::instantiate(finishGO, marker->position(), marker->rotation(), marker->parent());
     if (auto* positioner = finish->get_in_children<eng::SplinePositioner>(true))
       positioner->spline = endSegment->get<eng::Spline>();
     const GameManager* race = GameManager::gameManager;
@@ -155,7 +159,8 @@ void TrackParentScript::FourthUpdate() {
   int zones = 0;
   for (size_t i = 0; i < splineComputers.size(); ++i) {
     eng::Spline* spline = splineComputers[i];
-    eng::Object* obstaclesParent = spline ? spline->object()->find_child("ObstaclesParent") : nullptr;
+    eng::Object* obstaclesParent =
+        spline ? spline->object()->find_child("ObstaclesParent") : nullptr;
     if (obstaclesParent && obstaclesParent->active_in_hierarchy()) {
       size_t k = 0;
       while (k < obstaclesParent->child_count()) {
@@ -206,10 +211,11 @@ void TrackParentScript::TraceReady(int zones) const {
     if (!list.empty()) list += ',';
     list += eng::format_float(length);
   }
-  const std::string members = "\"index\":" + std::to_string(race ? race->trackIndex : -1) + ",\"lengths\":[" +
-                              list + "],\"overallTrackLength\":" + eng::format_float(overallTrackLength) +
-                              ",\"zones\":" + std::to_string(zones) +
-                              ",\"finishDistance\":" + eng::format_float(race ? race->finishDistance : 0.0f);
+  const std::string members =
+      "\"index\":" + std::to_string(race ? race->trackIndex : -1) + ",\"lengths\":[" + list +
+      "],\"overallTrackLength\":" + eng::format_float(overallTrackLength) +
+      ",\"zones\":" + std::to_string(zones) +
+      ",\"finishDistance\":" + eng::format_float(race ? race->finishDistance : 0.0f);
   eng::tracer().emit_raw("track", members);
 }
 

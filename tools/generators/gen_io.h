@@ -14,7 +14,8 @@ namespace gen_io {
 inline bool write_text(const std::filesystem::path& path, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  const std::filesystem::path temp =
+      path.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
     f << text;

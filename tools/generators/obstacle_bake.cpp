@@ -53,7 +53,8 @@ bool blocked_range(const Box& box, float lane_x, const Runner& runner, float& z0
   };
   std::vector<Band> bands;
   for (int i = 0; i < 3; ++i) {
-    const eng::vec3 a = eng::normalize_safe(eng::multiply_vector(box.pose, eng::vec3(i == 0, i == 1, i == 2)));
+    const eng::vec3 a =
+        eng::normalize_safe(eng::multiply_vector(box.pose, eng::vec3(i == 0, i == 1, i == 2)));
     const float h = 0.5f * box.size[i] + runner.radius;
     const float k = a.x * (lane_x - c.x) - a.y * c.y - a.z * c.z;
     bands.push_back({a.y, a.z, -h - k, h - k});
@@ -135,31 +136,31 @@ std::vector<Window> safe_windows(const Motion& motion, const Runner& runner, con
     for (float f : setup.speed_factors)
       for (int delay : setup.start_delay_frames)
         for (float ratio0 : setup.start_ratios)
-            for (float start : setup.start_z) {
-              const float multiplier = w * f;
-              const float rate = setup.animation_speed * w;
-              std::vector<Piece> run;
-              float u = static_cast<float>(delay) * dt * rate;
-              if (delay > 0 && start >= zlo && start <= zhi) run.push_back({0.0f, u, start, start});
-              float z = start;
-              float ratio = ratio0;
-              for (int frame = 0; z < setup.end_z && frame < 100000; ++frame) {
-                ratio = eng::clamp01(ratio + runner.acceleration * dt);
-                const float v =
-                    std::max(0.0f, eng::lerp(runner.min_speed, runner.max_speed * multiplier,
-                                             runner.speed_curve.evaluate(ratio)));
-                for (int s = 0; s < kSubsteps; ++s) {
-                  const float a = z + v * dt * static_cast<float>(s) / kSubsteps;
-                  const float b = z + v * dt * static_cast<float>(s + 1) / kSubsteps;
-                  const float ua = u + dt * rate * static_cast<float>(s) / kSubsteps;
-                  const float ub = u + dt * rate * static_cast<float>(s + 1) / kSubsteps;
-                  if (b >= zlo && a <= zhi) run.push_back({ua, ub, a, b});
-                }
-                z += v * dt;
-                u += dt * rate;
+          for (float start : setup.start_z) {
+            const float multiplier = w * f;
+            const float rate = setup.animation_speed * w;
+            std::vector<Piece> run;
+            float u = static_cast<float>(delay) * dt * rate;
+            if (delay > 0 && start >= zlo && start <= zhi) run.push_back({0.0f, u, start, start});
+            float z = start;
+            float ratio = ratio0;
+            for (int frame = 0; z < setup.end_z && frame < 100000; ++frame) {
+              ratio = eng::clamp01(ratio + runner.acceleration * dt);
+              const float v =
+                  std::max(0.0f, eng::lerp(runner.min_speed, runner.max_speed * multiplier,
+                                           runner.speed_curve.evaluate(ratio)));
+              for (int s = 0; s < kSubsteps; ++s) {
+                const float a = z + v * dt * static_cast<float>(s) / kSubsteps;
+                const float b = z + v * dt * static_cast<float>(s + 1) / kSubsteps;
+                const float ua = u + dt * rate * static_cast<float>(s) / kSubsteps;
+                const float ub = u + dt * rate * static_cast<float>(s + 1) / kSubsteps;
+                if (b >= zlo && a <= zhi) run.push_back({ua, ub, a, b});
               }
-              runs.push_back(std::move(run));
+              z += v * dt;
+              u += dt * rate;
             }
+            runs.push_back(std::move(run));
+          }
 
   const auto hits = [&](const Piece& p, float t0) {
     const long first = static_cast<long>(std::floor((t0 + p.u0) / h));
@@ -224,7 +225,8 @@ std::vector<Window> safe_windows(const Motion& motion, const Runner& runner, con
       run_start = -1;
     }
   }
-  std::sort(out.begin(), out.end(), [](const Window& a, const Window& b) { return a.start < b.start; });
+  std::sort(out.begin(), out.end(),
+            [](const Window& a, const Window& b) { return a.start < b.start; });
   return out;
 }
 
@@ -253,7 +255,9 @@ ClipPose::ClipPose(std::vector<Node> nodes, int animated, const eng::AnimationCl
       error_ = "clip " + clip.name() + ": the path '" + t.path + "' names no object";
       continue;
     }
-    if (t.keys_scale()) error_ = "clip " + clip.name() + ": '" + t.path + "' keys its scale, which the bake cannot follow";
+    if (t.keys_scale())
+      error_ =
+          "clip " + clip.name() + ": '" + t.path + "' keys its scale, which the bake cannot follow";
     bound_[static_cast<size_t>(i)].transform = &t;
   }
   for (const eng::FieldTrack& f : clip.field_tracks()) {
@@ -273,8 +277,9 @@ int ClipPose::find(std::string_view path) const {
 }
 
 float ClipPose::clip_time(float t) const {
-  const eng::PlayheadMode mode =
-      clip_.wrap_mode() == eng::WrapMode::PingPong ? eng::PlayheadMode::PingPong : eng::PlayheadMode::Loop;
+  const eng::PlayheadMode mode = clip_.wrap_mode() == eng::WrapMode::PingPong
+                                     ? eng::PlayheadMode::PingPong
+                                     : eng::PlayheadMode::Loop;
   return eng::clip_time_at(t, clip_.length(), mode);
 }
 

@@ -3,9 +3,9 @@
 // it for every obstacle template it writes (so the windows the bots wait for come from the very
 // clip that moves the blades), and the obstacle content tests run it on small made-up motions.
 //
-// Space is zone space: the obstacle's zone at the origin, +z along the track, +x to the right, y up.
-// Time is loop time: seconds into the obstacle's clip, which is what the obstacle handler reports
-// and what the windows are written in.
+// Space is zone space: the obstacle's zone at the origin, +z along the track, +x to the right, y
+// up. Time is loop time: seconds into the obstacle's clip, which is what the obstacle handler
+// reports and what the windows are written in.
 #pragma once
 
 #include <functional>
@@ -19,8 +19,8 @@
 
 namespace obstacle_bake {
 
-// A box that hurts a runner: `center` and `size` in the box's own space, `pose` the rigid (unscaled)
-// transform from there to zone space.
+// A box that hurts a runner: `center` and `size` in the box's own space, `pose` the rigid
+// (unscaled) transform from there to zone space.
 struct Box {
   eng::mat4 pose{1.0f};
   eng::vec3 center{0.0f};
@@ -32,8 +32,8 @@ using Motion = std::function<void(float t, std::vector<Box>& out)>;
 
 // How a runner gets going, as the runner's movement code does it: speedRatio grows by
 // `acceleration` per second while held, the speed is lerp(min_speed, max_speed × multiplier,
-// speed_curve(speedRatio)); on release the ratio falls by `deceleration` per second and the speed is
-// max_speed × speed_curve(ratio). Its body is a capsule standing on the runner's root.
+// speed_curve(speedRatio)); on release the ratio falls by `deceleration` per second and the speed
+// is max_speed × speed_curve(ratio). Its body is a capsule standing on the runner's root.
 struct Runner {
   float acceleration = 5.0f;
   float deceleration = 10.0f;
@@ -65,8 +65,8 @@ struct Setup {
   // Frames between the loop time the bot read and its first step: the bot decides in one frame and
   // holds from the next, and the runner may move before or after the bot in a frame.
   std::vector<int> start_delay_frames{1, 2};
-  // How far the runner has got going when it sets off: from a standstill, still slowing down after a
-  // release, or at full speed (a bot that meets an open window on arrival runs straight through).
+  // How far the runner has got going when it sets off: from a standstill, still slowing down after
+  // a release, or at full speed (a bot that meets an open window on arrival runs straight through).
   std::vector<float> start_ratios{0.0f, 0.5f, 1.0f};
   // Start times are tried this far apart, and the motion is sampled this finely.
   float step = 1.0f / 120.0f;

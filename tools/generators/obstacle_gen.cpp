@@ -42,8 +42,8 @@
 #include "engine/math/math.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_file.h"
-#include "tools/generators/obstacle_bake.h"
 #include "tools/generators/gen_io.h"
+#include "tools/generators/obstacle_bake.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ const std::string kRed = "obstacles/warning_red";
 const std::string kYellow = "obstacles/warning_yellow";
 const std::string kBlack = "obstacles/warning_black";
 
-// The bots' safe zone, from the obstacle's start; short, so bots do not wait far apart. A bot counts
-// the obstacle passed once it is this far past its end.
+// The bots' safe zone, from the obstacle's start; short, so bots do not wait far apart. A bot
+// counts the obstacle passed once it is this far past its end.
 constexpr float kSafeZoneStart = -4.5f;
 constexpr float kSafeZoneEnd = -3.0f;
 constexpr float kPassedAfterEnd = 1.0f;
@@ -78,7 +78,6 @@ constexpr float kPassedAfterEnd = 1.0f;
 constexpr float kRoadHalfWidth = 3.5f;
 constexpr float kLanes[] = {-1.5f, 1.5f, 0.0f};
 const char* const kLaneTypes[] = {"Left", "Right", "Universal"};
-
 
 // ---- Mesh building --------------------------------------------------------------------------
 
@@ -107,37 +106,44 @@ class Builder {
     const uint32_t first = vertex(ring[0]);
     for (size_t i = 1; i < ring.size(); ++i) vertex(ring[i]);
     for (size_t i = 0; i < ring.size(); ++i)
-      tri(sub, c, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>((i + 1) % ring.size()), facing);
+      tri(sub, c, first + static_cast<uint32_t>(i),
+          first + static_cast<uint32_t>((i + 1) % ring.size()), facing);
   }
   void polygon(size_t sub, const std::vector<vec3>& pts, const vec3& facing) {
     vec3 c(0.0f);
     for (const vec3& p : pts) c += p;
     fan(sub, c / static_cast<float>(pts.size()), pts, facing);
   }
-  void quad(size_t sub, const vec3& a, const vec3& b, const vec3& c, const vec3& d, const vec3& facing) {
+  void quad(size_t sub, const vec3& a, const vec3& b, const vec3& c, const vec3& d,
+            const vec3& facing) {
     const uint32_t i = vertex(a), j = vertex(b), k = vertex(c), l = vertex(d);
     tri(sub, i, j, k, facing);
     tri(sub, i, k, l, facing);
   }
-  // An axis-aligned box; `faces` picks the sub-mesh of each face in the order -x, +x, -y, +y, -z, +z
-  // (kNone leaves a face out, for one drawn otherwise).
+  // An axis-aligned box; `faces` picks the sub-mesh of each face in the order -x, +x, -y, +y, -z,
+  // +z (kNone leaves a face out, for one drawn otherwise).
   static constexpr size_t kNone = static_cast<size_t>(-1);
   void box(const vec3& lo, const vec3& hi, std::array<size_t, 6> faces) {
-    const vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
-                       {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-    const int corners[6][4] = {{0, 3, 7, 4}, {1, 5, 6, 2}, {0, 4, 5, 1}, {3, 2, 6, 7}, {0, 1, 2, 3}, {4, 7, 6, 5}};
+    const vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                       {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                       {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    const int corners[6][4] = {{0, 3, 7, 4}, {1, 5, 6, 2}, {0, 4, 5, 1},
+                               {3, 2, 6, 7}, {0, 1, 2, 3}, {4, 7, 6, 5}};
     const vec3 facing[6] = {kLeft, kRight, kDown, kUp, kBack, kForward};
     for (int f = 0; f < 6; ++f)
       if (faces[static_cast<size_t>(f)] != kNone)
-        quad(faces[static_cast<size_t>(f)], p[corners[f][0]], p[corners[f][1]], p[corners[f][2]], p[corners[f][3]],
-             facing[f]);
+        quad(faces[static_cast<size_t>(f)], p[corners[f][0]], p[corners[f][1]], p[corners[f][2]],
+             p[corners[f][3]], facing[f]);
   }
-  void box(size_t sub, const vec3& lo, const vec3& hi) { box(lo, hi, {sub, sub, sub, sub, sub, sub}); }
+  void box(size_t sub, const vec3& lo, const vec3& hi) {
+    box(lo, hi, {sub, sub, sub, sub, sub, sub});
+  }
   // A round bar from `base` along the unit `axis`, smooth sided, with flat caps.
-  void cylinder(size_t sub, const vec3& base, const vec3& axis, float radius, float length, int segments = 20,
-                size_t cap_sub = static_cast<size_t>(-1)) {
+  void cylinder(size_t sub, const vec3& base, const vec3& axis, float radius, float length,
+                int segments = 20, size_t cap_sub = static_cast<size_t>(-1)) {
     if (cap_sub == static_cast<size_t>(-1)) cap_sub = sub;
-    const vec3 side = eng::normalize_safe(std::abs(axis.y) < 0.9f ? eng::cross(axis, kUp) : eng::cross(axis, kRight));
+    const vec3 side = eng::normalize_safe(std::abs(axis.y) < 0.9f ? eng::cross(axis, kUp)
+                                                                  : eng::cross(axis, kRight));
     const vec3 other = eng::cross(axis, side);
     std::vector<vec3> lo, hi;
     for (int i = 0; i < segments; ++i) {
@@ -154,7 +160,8 @@ class Builder {
     for (int i = 0; i < segments; ++i) {
       const uint32_t a = first + 2 * static_cast<uint32_t>(i), b = a + 1;
       const uint32_t c = first + 2 * static_cast<uint32_t>((i + 1) % segments), d = c + 1;
-      const vec3 out = (lo[static_cast<size_t>(i)] + lo[static_cast<size_t>((i + 1) % segments)]) * 0.5f - base;
+      const vec3 out =
+          (lo[static_cast<size_t>(i)] + lo[static_cast<size_t>((i + 1) % segments)]) * 0.5f - base;
       tri(sub, a, c, d, out);
       tri(sub, a, d, b, out);
     }
@@ -180,15 +187,16 @@ std::vector<vec2> clip(const std::vector<vec2>& poly, const vec2& n, float c) {
     const vec2& b = poly[(i + 1) % poly.size()];
     const float da = eng::dot(n, a) - c, db = eng::dot(n, b) - c;
     if (da <= 0.0f) out.push_back(a);
-    if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f)) out.push_back(a + (b - a) * (da / (da - db)));
+    if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
+      out.push_back(a + (b - a) * (da / (da - db)));
   }
   return out;
 }
 
 // A rectangle of warning stripes: o + a·u + b·v for a in [0, lu], b in [0, lv], in diagonal bands
 // of `width` alternating between the two sub-meshes.
-void hazard(Builder& b, const vec3& o, const vec3& u, float lu, const vec3& v, float lv, const vec3& facing,
-            size_t first, size_t second, float width = 0.3f) {
+void hazard(Builder& b, const vec3& o, const vec3& u, float lu, const vec3& v, float lv,
+            const vec3& facing, size_t first, size_t second, float width = 0.3f) {
   const std::vector<vec2> rect = {{0, 0}, {lu, 0}, {lu, lv}, {0, lv}};
   const vec2 d = vec2(1.0f, 1.0f) / std::sqrt(2.0f);
   const float span = (lu + lv) / std::sqrt(2.0f);
@@ -205,7 +213,8 @@ void hazard(Builder& b, const vec3& o, const vec3& u, float lu, const vec3& v, f
 // The beam a gantry's columns carry: from -half to +half across the road, `height` tall from
 // `bottom`, `depth` either side of the middle, hazard stripes on its front and back.
 void striped_beam(Builder& b, float half, float bottom, float height, float depth, float stripe) {
-  b.box({-half, bottom, -depth}, {half, bottom + height, depth}, {0, 0, 0, 0, Builder::kNone, Builder::kNone});
+  b.box({-half, bottom, -depth}, {half, bottom + height, depth},
+        {0, 0, 0, 0, Builder::kNone, Builder::kNone});
   hazard(b, {-half, bottom, -depth}, kRight, 2.0f * half, kUp, height, kBack, 1, 2, stripe);
   hazard(b, {half, bottom, depth}, kLeft, 2.0f * half, kUp, height, kForward, 1, 2, stripe);
 }
@@ -225,8 +234,8 @@ void column(Builder& b, const vec3& at, float half, float height, float band = 1
 
 // A flat outline (star-shaped around `centre`) made solid: faces at ±thickness/2 along `normal`,
 // hard-edged rim quads between them.
-void slab(Builder& b, size_t face_sub, size_t rim_sub, const std::vector<vec3>& ring, const vec3& centre,
-          const vec3& normal, float thickness) {
+void slab(Builder& b, size_t face_sub, size_t rim_sub, const std::vector<vec3>& ring,
+          const vec3& centre, const vec3& normal, float thickness) {
   const vec3 off = normal * (0.5f * thickness);
   std::vector<vec3> top, bottom;
   for (const vec3& p : ring) {
@@ -251,7 +260,8 @@ Mesh saw_disc() {
   for (int i = 0; i < kTeeth; ++i) {
     const float a0 = 2.0f * eng::pi * static_cast<float>(i) / kTeeth;
     const float span = 2.0f * eng::pi / kTeeth;
-    for (const auto& [f, r] : {std::pair{0.0f, kRoot}, std::pair{0.55f, kRoot + 0.03f}, std::pair{0.8f, kTip}}) {
+    for (const auto& [f, r] :
+         {std::pair{0.0f, kRoot}, std::pair{0.55f, kRoot + 0.03f}, std::pair{0.8f, kTip}}) {
       const float a = a0 + f * span;
       ring.push_back({r * std::cos(a), 0.0f, r * std::sin(a)});
     }
@@ -386,7 +396,8 @@ Mesh pendulum_blade() {
     const vec3 off(0, 0, t);
     const vec3 out = k == 0 ? kLeft : kRight;
     b.quad(0, inset[k] + off, top[k] + off, top[k] - off, inset[k] - off, out);
-    const uint32_t a = b.vertex(inset[k] + off), c = b.vertex(edge[k]), d = b.vertex(inset[k] - off);
+    const uint32_t a = b.vertex(inset[k] + off), c = b.vertex(edge[k]),
+                   d = b.vertex(inset[k] - off);
     b.tri(1, a, c, d, out);
   }
   b.box(0, {-0.12f, 0.3f, -0.1f}, {0.12f, 0.6f, 0.1f});
@@ -410,7 +421,8 @@ Mesh press_block_faces() {
     const float x = -hx + 0.2f + 0.4f * static_cast<float>(i);
     for (float z : {-hz + 0.08f, hz - 0.08f})
       for (float facing : {-1.0f, 1.0f}) {
-        const uint32_t a = b.vertex({x - 0.12f, 0, z}), c = b.vertex({x + 0.12f, 0, z}), d = b.vertex({x, -0.16f, z});
+        const uint32_t a = b.vertex({x - 0.12f, 0, z}), c = b.vertex({x + 0.12f, 0, z}),
+                       d = b.vertex({x, -0.16f, z});
         b.tri(3, a, c, d, vec3(0, 0, facing));
       }
   }
@@ -487,7 +499,6 @@ Mesh safe_zone_quad() {
   return b.finish();
 }
 
-
 // ---- Templates ---------------------------------------------------------------------------------
 
 double num(float f) { return std::stod(fmt::format("{}", f)); }
@@ -531,13 +542,16 @@ struct Tree {
 };
 
 Json box_collider(const vec3& center, const vec3& size) {
-  return Json{{"type", "BoxCollider"}, {"is_trigger", true}, {"center", vec_json(center)}, {"size", vec_json(size)}};
+  return Json{{"type", "BoxCollider"},
+              {"is_trigger", true},
+              {"center", vec_json(center)},
+              {"size", vec_json(size)}};
 }
 
 // A blade: its mesh object, trigger box on layer 8, cut rules and what a cut does to the runner
 // (the Cutter: which half is kept and the injury it causes).
-Part blade_part(std::string name, int parent, vec3 position, vec3 euler, vec3 center, vec3 size, Json cutter,
-                Json reactions = Json::object()) {
+Part blade_part(std::string name, int parent, vec3 position, vec3 euler, vec3 center, vec3 size,
+                Json cutter, Json reactions = Json::object()) {
   Part p;
   p.name = std::move(name);
   p.parent = parent;
@@ -565,8 +579,8 @@ Part near_miss(int parent, vec3 position, vec3 size) {
   return p;
 }
 
-Part mesh_part(std::string name, int parent, vec3 position, std::string mesh, std::vector<std::string> materials,
-               vec3 euler = vec3(0.0f)) {
+Part mesh_part(std::string name, int parent, vec3 position, std::string mesh,
+               std::vector<std::string> materials, vec3 euler = vec3(0.0f)) {
   Part p;
   p.name = std::move(name);
   p.parent = parent;
@@ -595,132 +609,160 @@ Json cutter(const std::string& type) { return Json{{"CuttingType", type}}; }
 std::vector<Kind> kinds() {
   std::vector<Kind> out;
 
-  out.push_back({"saw", "Saw", "Vertical",
-                 [](Tree& t, int saw) {
-                   t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/saw_frame", {kFrame, kYellow, kBlack}));
-                   // The carriage rests at the right end of its run, where the clip starts it.
-                   const int carriage = t.add(mesh_part("Carriage", saw, {4.2f, 2.95f, 0}, "obstacles/saw_carriage",
-                                                        {kRed, kFrame}));
-                   t.add(mesh_part("Arm", carriage, vec3(0.0f), "obstacles/saw_arm", {kFrame}));
-                   // The disc faces the runners, so they see it coming across; turned so the trigger's
-                   // up axis runs along the track, a runner it meets is cut in the disc's own plane.
-                   // Its box is the disc's, in that turned frame.
-                   // The disc stands across the road, centred at the waist (0.95 of the body's 1.94):
-                   // its plane splits a runner front from back. The normal points back along the road,
-                   // so the back half (left, 0) runs on and the front half flies off.
-                   const int blade = t.add(blade_part("Blade", carriage, {0, -2.0f, 0}, {90, 0, 0}, vec3(0.0f),
-                                                      {1.56f, 0.1f, 1.56f}, cutter("Vertical"),
-                                                      Json{{"partIndexToSafe", 0}, {"partIndexToCut", 1},
-                                                           {"makeHalf", true}, {"CuttedImpulseDirection", "LocalUpward"},
-                                                           {"impulseVel", 3}}));
-                   t.add(mesh_part("Disc", blade, vec3(0.0f), "obstacles/saw_disc", {kSteel, kEdge}));
-                   t.add(mesh_part("Hub", blade, vec3(0.0f), "obstacles/saw_hub", {kRed, kSteel}));
-                   for (float side : {-1.0f, 1.0f}) t.add(near_miss(carriage, {side * 1.25f, -2.0f, 0}, {0.9f, 1.6f, 0.9f}));
-                 }});
+  out.push_back(
+      {"saw", "Saw", "Vertical", [](Tree& t, int saw) {
+         t.add(
+             mesh_part("Frame", -1, vec3(0.0f), "obstacles/saw_frame", {kFrame, kYellow, kBlack}));
+         // The carriage rests at the right end of its run, where the clip starts it.
+         const int carriage = t.add(mesh_part("Carriage", saw, {4.2f, 2.95f, 0},
+                                              "obstacles/saw_carriage", {kRed, kFrame}));
+         t.add(mesh_part("Arm", carriage, vec3(0.0f), "obstacles/saw_arm", {kFrame}));
+         // The disc faces the runners, so they see it coming across; turned so the trigger's
+         // up axis runs along the track, a runner it meets is cut in the disc's own plane.
+         // Its box is the disc's, in that turned frame.
+         // The disc stands across the road, centred at the waist (0.95 of the body's 1.94):
+         // its plane splits a runner front from back. The normal points back along the road,
+         // so the back half (left, 0) runs on and the front half flies off.
+         const int blade = t.add(blade_part("Blade", carriage, {0, -2.0f, 0}, {90, 0, 0},
+                                            vec3(0.0f), {1.56f, 0.1f, 1.56f}, cutter("Vertical"),
+                                            Json{{"partIndexToSafe", 0},
+                                                 {"partIndexToCut", 1},
+                                                 {"makeHalf", true},
+                                                 {"CuttedImpulseDirection", "LocalUpward"},
+                                                 {"impulseVel", 3}}));
+         t.add(mesh_part("Disc", blade, vec3(0.0f), "obstacles/saw_disc", {kSteel, kEdge}));
+         t.add(mesh_part("Hub", blade, vec3(0.0f), "obstacles/saw_hub", {kRed, kSteel}));
+         for (float side : {-1.0f, 1.0f})
+           t.add(near_miss(carriage, {side * 1.25f, -2.0f, 0}, {0.9f, 1.6f, 0.9f}));
+       }});
 
-  out.push_back({"low_blade", "Low Blade", "HorizontalBendSafe",
-                 [](Tree& t, int low) {
-                   t.add(mesh_part("Post", -1, {4.6f, 0, 0}, "obstacles/low_blade_post", {kFrame, kYellow, kBlack}));
-                   // Parked pointing ahead along the road's edge, as the clip starts it.
-                   const int pivot = t.add(mesh_part("Arm Pivot", low, {4.6f, 1.3f, 0}, "", {}, {0, 90, 0}));
-                   t.add(mesh_part("Hub", pivot, vec3(0.0f), "obstacles/low_blade_hub", {kRed, kFrame}));
-                   Json c = cutter("HorizontalBendSafe");
-                   c["isSafeForHorizontal"] = true;
-                   c["minSafeBendRatio"] = 0.5;
-                   // The box takes in the spine above the blade too.
-                   // Level at 1.3, chest height of an upright runner (a leaning one passes under it): the
-                   // plane's normal points down, so the upper body (right, 1) is kept and crawls on its
-                   // arms, legs gone; the lower body (left, 0) falls.
-                   const int blade = t.add(blade_part(
-                       "Blade", pivot, vec3(0.0f), vec3(0.0f), {-3.53f, 0.055f, 0}, {6.45f, 0.17f, 0.34f}, c,
-                       Json{{"partIndexToSafe", 1}, {"partIndexToCut", 0}, {"makeCrowl", true}, {"crowlDelay", 0},
-                            {"CuttedImpulseDirection", "LocalForward"}, {"impulseVel", 2}}));
-                   t.parts[static_cast<size_t>(blade)].mesh = "obstacles/low_blade";
-                   t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge, kRed};
-                   for (float side : {-1.0f, 1.0f}) t.add(near_miss(pivot, {-3.53f, 0, side * 0.5f}, {6.45f, 0.5f, 0.6f}));
-                 }});
+  out.push_back(
+      {"low_blade", "Low Blade", "HorizontalBendSafe", [](Tree& t, int low) {
+         t.add(mesh_part("Post", -1, {4.6f, 0, 0}, "obstacles/low_blade_post",
+                         {kFrame, kYellow, kBlack}));
+         // Parked pointing ahead along the road's edge, as the clip starts it.
+         const int pivot = t.add(mesh_part("Arm Pivot", low, {4.6f, 1.3f, 0}, "", {}, {0, 90, 0}));
+         t.add(mesh_part("Hub", pivot, vec3(0.0f), "obstacles/low_blade_hub", {kRed, kFrame}));
+         Json c = cutter("HorizontalBendSafe");
+         c["isSafeForHorizontal"] = true;
+         c["minSafeBendRatio"] = 0.5;
+         // The box takes in the spine above the blade too.
+         // Level at 1.3, chest height of an upright runner (a leaning one passes under it): the
+         // plane's normal points down, so the upper body (right, 1) is kept and crawls on its
+         // arms, legs gone; the lower body (left, 0) falls.
+         const int blade = t.add(blade_part("Blade", pivot, vec3(0.0f), vec3(0.0f),
+                                            {-3.53f, 0.055f, 0}, {6.45f, 0.17f, 0.34f}, c,
+                                            Json{{"partIndexToSafe", 1},
+                                                 {"partIndexToCut", 0},
+                                                 {"makeCrowl", true},
+                                                 {"crowlDelay", 0},
+                                                 {"CuttedImpulseDirection", "LocalForward"},
+                                                 {"impulseVel", 2}}));
+         t.parts[static_cast<size_t>(blade)].mesh = "obstacles/low_blade";
+         t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge, kRed};
+         for (float side : {-1.0f, 1.0f})
+           t.add(near_miss(pivot, {-3.53f, 0, side * 0.5f}, {6.45f, 0.5f, 0.6f}));
+       }});
 
-  out.push_back({"pendulum", "Pendulum", "Horizontal",
-                 [](Tree& t, int pendulum) {
-                   t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/pendulum_frame", {kFrame, kYellow, kBlack}));
-                   const int pivot = t.add(mesh_part("Pivot", pendulum, {0, 7.4f, 0}, "", {}));
-                   t.add(mesh_part("Arm", pivot, vec3(0.0f), "obstacles/pendulum_arm", {kFrame, kRed}));
-                   // Its up axis runs along the arm, level with the road at the bottom of the swing.
-                   // At the bottom of the swing the edge passes at 1.45, the neck of the body's 1.94: the
-                   // head (right, 1) flies off and the rest (left, 0) staggers on, dizzy.
-                   const int blade = t.add(blade_part("Blade", pivot, {0, -5.95f, 0}, vec3(0.0f), vec3(0.0f),
-                                                      {2.0f, 0.9f, 0.12f}, cutter("Horizontal"),
-                                                      Json{{"partIndexToSafe", 0}, {"partIndexToCut", 1},
-                                                           {"makeDizzy", true}, {"CuttedImpulseDirection", "LocalForward"},
-                                                           {"impulseVel", 4}}));
-                   t.parts[static_cast<size_t>(blade)].mesh = "obstacles/pendulum_blade";
-                   t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge};
-                   for (float side : {-1.0f, 1.0f}) t.add(near_miss(blade, {side * 1.5f, 0, 0}, {1.0f, 0.9f, 0.5f}));
-                 }});
+  out.push_back(
+      {"pendulum", "Pendulum", "Horizontal", [](Tree& t, int pendulum) {
+         t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/pendulum_frame",
+                         {kFrame, kYellow, kBlack}));
+         const int pivot = t.add(mesh_part("Pivot", pendulum, {0, 7.4f, 0}, "", {}));
+         t.add(mesh_part("Arm", pivot, vec3(0.0f), "obstacles/pendulum_arm", {kFrame, kRed}));
+         // Its up axis runs along the arm, level with the road at the bottom of the swing.
+         // At the bottom of the swing the edge passes at 1.45, the neck of the body's 1.94: the
+         // head (right, 1) flies off and the rest (left, 0) staggers on, dizzy.
+         const int blade = t.add(blade_part("Blade", pivot, {0, -5.95f, 0}, vec3(0.0f), vec3(0.0f),
+                                            {2.0f, 0.9f, 0.12f}, cutter("Horizontal"),
+                                            Json{{"partIndexToSafe", 0},
+                                                 {"partIndexToCut", 1},
+                                                 {"makeDizzy", true},
+                                                 {"CuttedImpulseDirection", "LocalForward"},
+                                                 {"impulseVel", 4}}));
+         t.parts[static_cast<size_t>(blade)].mesh = "obstacles/pendulum_blade";
+         t.parts[static_cast<size_t>(blade)].materials = {kSteel, kEdge};
+         for (float side : {-1.0f, 1.0f})
+           t.add(near_miss(blade, {side * 1.5f, 0, 0}, {1.0f, 0.9f, 0.5f}));
+       }});
 
-  Kind press{"press", "Press", "Horizontal",
-             [](Tree& t, int root) {
-               t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/press_frame", {kFrame, kYellow, kBlack}));
-               // The block does not cut a healthy runner: it stops it with a frontal hit.
-               Json hit = cutter("Horizontal");
-               hit["isCutObstacle"] = false;
-               hit["HitType"] = "Frontal";
-               const int block = t.add(blade_part("Block", root, {0, 3.0f, 0}, vec3(0.0f), {0, 0.7f, 0},
-                                                  {7.6f, 1.4f, 2.0f}, hit, Json{{"needCuttedPart", false}}));
-               Part& b = t.parts[static_cast<size_t>(block)];
-               b.mesh = "obstacles/press_block";
-               b.materials = {kFrame, kYellow, kBlack, kSteel};
-               b.solid = true;
-               t.add(mesh_part("Ram", block, {0, 1.4f, 0}, "obstacles/press_ram", {kSteel, kFrame}));
-               // Under the falling block: a runner that gets out from under it just in time.
-               t.add(near_miss(block, {0, -0.45f, 0}, {7.6f, 0.9f, 2.4f}));
-             },
-             true};
+  Kind press{
+      "press", "Press", "Horizontal",
+      [](Tree& t, int root) {
+        t.add(
+            mesh_part("Frame", -1, vec3(0.0f), "obstacles/press_frame", {kFrame, kYellow, kBlack}));
+        // The block does not cut a healthy runner: it stops it with a frontal hit.
+        Json hit = cutter("Horizontal");
+        hit["isCutObstacle"] = false;
+        hit["HitType"] = "Frontal";
+        const int block =
+            t.add(blade_part("Block", root, {0, 3.0f, 0}, vec3(0.0f), {0, 0.7f, 0},
+                             {7.6f, 1.4f, 2.0f}, hit, Json{{"needCuttedPart", false}}));
+        Part& b = t.parts[static_cast<size_t>(block)];
+        b.mesh = "obstacles/press_block";
+        b.materials = {kFrame, kYellow, kBlack, kSteel};
+        b.solid = true;
+        t.add(mesh_part("Ram", block, {0, 1.4f, 0}, "obstacles/press_ram", {kSteel, kFrame}));
+        // Under the falling block: a runner that gets out from under it just in time.
+        t.add(near_miss(block, {0, -0.45f, 0}, {7.6f, 0.9f, 2.4f}));
+      },
+      true};
   out.push_back(std::move(press));
 
   // They do not cut: the hammer flattens a runner under its head while its clip keys isWorking, the
   // pusher throws any runner its beam touches.
-  Kind hammer{"hammer", "Hammer", "Undefined",
-              [](Tree& t, int root) {
-                t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/hammer_frame", {kFrame, kYellow, kBlack}));
-                // Authored hanging straight down, the head on the road: the clip raises it. (An authored
-                // pitch past 90° would read back as a roll and yaw of 180°, which the clip's pitch
-                // keys would then keep.)
-                const int pivot =
-                    t.add(mesh_part("Pivot", root, {0, 5.6f, 0}, "obstacles/hammer_handle", {kFrame, kRed}));
-                Part head = mesh_part("Head", pivot, {0, -4.95f, 0}, "obstacles/hammer_head", {kSteel, kRed, kYellow});
-                head.layer = 8;
-                head.hurt_flag = "HummerScript.isWorking";
-                head.box_center = vec3(0.0f);
-                head.box_size = {6.6f, 1.3f, 1.3f};
-                head.components = Json::array({box_collider(head.box_center, head.box_size),
-                                               Json{{"type", "HummerScript"}, {"boxCollider", "#Hammer/Pivot/Head:BoxCollider"}}});
-                const int h = t.add(head);
-                for (float side : {-1.0f, 1.0f}) t.add(near_miss(h, {0, 0, side * 1.1f}, {6.6f, 1.3f, 0.8f}));
-              },
-              false, true};
+  Kind hammer{
+      "hammer",
+      "Hammer",
+      "Undefined",
+      [](Tree& t, int root) {
+        t.add(mesh_part("Frame", -1, vec3(0.0f), "obstacles/hammer_frame",
+                        {kFrame, kYellow, kBlack}));
+        // Authored hanging straight down, the head on the road: the clip raises it. (An authored
+        // pitch past 90° would read back as a roll and yaw of 180°, which the clip's pitch
+        // keys would then keep.)
+        const int pivot = t.add(
+            mesh_part("Pivot", root, {0, 5.6f, 0}, "obstacles/hammer_handle", {kFrame, kRed}));
+        Part head = mesh_part("Head", pivot, {0, -4.95f, 0}, "obstacles/hammer_head",
+                              {kSteel, kRed, kYellow});
+        head.layer = 8;
+        head.hurt_flag = "HummerScript.isWorking";
+        head.box_center = vec3(0.0f);
+        head.box_size = {6.6f, 1.3f, 1.3f};
+        head.components = Json::array(
+            {box_collider(head.box_center, head.box_size),
+             Json{{"type", "HummerScript"}, {"boxCollider", "#Hammer/Pivot/Head:BoxCollider"}}});
+        const int h = t.add(head);
+        for (float side : {-1.0f, 1.0f})
+          t.add(near_miss(h, {0, 0, side * 1.1f}, {6.6f, 1.3f, 0.8f}));
+      },
+      false,
+      true};
   out.push_back(std::move(hammer));
 
-  Kind pusher{"pusher", "Pusher", "Undefined",
-              [](Tree& t, int root) {
-                t.add(mesh_part("Housing", -1, vec3(0.0f), "obstacles/pusher_housing", {kFrame, kRed}));
-                // Home in its housing, as the clip starts it. A thrown runner flies to its right and up.
-                Part beam = mesh_part("Beam", root, {-3.9f, 0, 0}, "obstacles/pusher_beam",
-                                      {kSteel, kYellow, kBlack, kRed});
-                beam.layer = 8;
-                beam.solid = true;
-                beam.box_center = {-3.3f, 1.0f, 0};
-                beam.box_size = {6.6f, 1.9f, 1.7f};
-                beam.components = Json::array(
-                    {box_collider(beam.box_center, beam.box_size),
-                     Json{{"type", "PusherScript"},
-                          {"pushImpulse", vec_json({3.0f, 3.5f, 2.0f})},
-                          {"collider", "#Pusher/Beam:BoxCollider"},
-                          {"unpushDelay", 1}}});
-                const int b = t.add(beam);
-                t.add(near_miss(b, {0.5f, 1.0f, 0}, {1.0f, 1.9f, 2.4f}));
-              },
-              false, true};
+  Kind pusher{
+      "pusher",
+      "Pusher",
+      "Undefined",
+      [](Tree& t, int root) {
+        t.add(mesh_part("Housing", -1, vec3(0.0f), "obstacles/pusher_housing", {kFrame, kRed}));
+        // Home in its housing, as the clip starts it. A thrown runner flies to its right and up.
+        Part beam = mesh_part("Beam", root, {-3.9f, 0, 0}, "obstacles/pusher_beam",
+                              {kSteel, kYellow, kBlack, kRed});
+        beam.layer = 8;
+        beam.solid = true;
+        beam.box_center = {-3.3f, 1.0f, 0};
+        beam.box_size = {6.6f, 1.9f, 1.7f};
+        beam.components = Json::array({box_collider(beam.box_center, beam.box_size),
+                                       Json{{"type", "PusherScript"},
+                                            {"pushImpulse", vec_json({3.0f, 3.5f, 2.0f})},
+                                            {"collider", "#Pusher/Beam:BoxCollider"},
+                                            {"unpushDelay", 1}}});
+        const int b = t.add(beam);
+        t.add(near_miss(b, {0.5f, 1.0f, 0}, {1.0f, 1.9f, 2.4f}));
+      },
+      false,
+      true};
   out.push_back(std::move(pusher));
   return out;
 }
@@ -733,8 +775,8 @@ constexpr Speed kSpeeds[] = {{"_slow", 0.85f}, {"", 1.0f}, {"_quick", 1.15f}, {"
 
 // Start and end markers: where the blades' boxes reach the runners' bodies, over every lane and
 // the whole loop, less the body's radius (the blade's own near and far faces).
-bool blade_depths(const obstacle_bake::Motion& motion, float length, const obstacle_bake::Runner& runner,
-                  float& start, float& end) {
+bool blade_depths(const obstacle_bake::Motion& motion, float length,
+                  const obstacle_bake::Runner& runner, float& start, float& end) {
   start = 1e9f;
   end = -1e9f;
   std::vector<obstacle_bake::Box> boxes;
@@ -758,7 +800,8 @@ bool blade_depths(const obstacle_bake::Motion& motion, float length, const obsta
 obstacle_bake::Window round_in(const obstacle_bake::Window& w, float length) {
   const double a = std::ceil(static_cast<double>(w.start) * 1000.0) / 1000.0;
   const double b = std::floor(static_cast<double>(w.end) * 1000.0) / 1000.0;
-  return {w.start <= 0.0f ? 0.0f : static_cast<float>(a), w.end >= length ? length : static_cast<float>(b)};
+  return {w.start <= 0.0f ? 0.0f : static_cast<float>(a),
+          w.end >= length ? length : static_cast<float>(b)};
 }
 
 Json part_json(const Tree& t, size_t i, const std::vector<Json>& extra) {
@@ -791,7 +834,8 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
   const std::string clip_name = "obstacles/" + kind.file + "_loop";
   const std::shared_ptr<eng::AnimationClip> clip = clips.clip(clip_name);
   if (!clip) {
-    std::fprintf(stderr, "obstacle_gen: no clip %s (%s)\n", clip_name.c_str(), clips.clip_path(clip_name).c_str());
+    std::fprintf(stderr, "obstacle_gen: no clip %s (%s)\n", clip_name.c_str(),
+                 clips.clip_path(clip_name).c_str());
     return false;
   }
   const float length = clip->length();
@@ -811,7 +855,9 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
     if (!p.blade && !p.solid && p.hurt_flag.empty()) continue;
     for (int k = static_cast<int>(i); k >= 0; k = tree.parts[static_cast<size_t>(k)].parent)
       if (tree.parts[static_cast<size_t>(k)].scale != vec3(1.0f)) {
-        std::fprintf(stderr, "obstacle_gen: %s: a blade must not be scaled, nor what it hangs from\n", p.name.c_str());
+        std::fprintf(stderr,
+                     "obstacle_gen: %s: a blade must not be scaled, nor what it hangs from\n",
+                     p.name.c_str());
         return false;
       }
   }
@@ -827,7 +873,9 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
   const obstacle_bake::Motion motion = [&](float t, std::vector<obstacle_bake::Box>& boxes) {
     for (int i : hurting) {
       const Part& p = tree.parts[static_cast<size_t>(i)];
-      if (!p.solid && !pose.flag(i, p.hurt_flag.empty() ? "CutterTrigger.mayCut" : p.hurt_flag, t, true)) continue;
+      if (!p.solid &&
+          !pose.flag(i, p.hurt_flag.empty() ? "CutterTrigger.mayCut" : p.hurt_flag, t, true))
+        continue;
       boxes.push_back({pose.to_zone(i, t), p.box_center, p.box_size});
     }
   };
@@ -855,8 +903,8 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
   float fastest = 0.0f;
   for (float w : defaults.world_speeds)
     for (float f : defaults.speed_factors) fastest = std::max(fastest, w * f);
-  const std::vector<float> starts =
-      obstacle_bake::start_positions(near + kSafeZoneStart, near + kSafeZoneEnd + obstacle_bake::stop_slide(runner, fastest));
+  const std::vector<float> starts = obstacle_bake::start_positions(
+      near + kSafeZoneStart, near + kSafeZoneEnd + obstacle_bake::stop_slide(runner, fastest));
 
   std::vector<int> blades;
   for (size_t i = 0; i < tree.parts.size(); ++i)
@@ -873,9 +921,11 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
       setup.lane_x = kLanes[lane];
       setup.start_z = starts;
       setup.end_z = far + kPassedAfterEnd;
-      const std::vector<obstacle_bake::Window> windows = obstacle_bake::safe_windows(motion, runner, setup);
+      const std::vector<obstacle_bake::Window> windows =
+          obstacle_bake::safe_windows(motion, runner, setup);
       if (windows.empty()) {
-        std::fprintf(stderr, "obstacle_gen: %s: no safe start for the %s lane\n", name.c_str(), kLaneTypes[lane]);
+        std::fprintf(stderr, "obstacle_gen: %s: no safe start for the %s lane\n", name.c_str(),
+                     kLaneTypes[lane]);
         return false;
       }
       Json timings = Json::array();
@@ -890,23 +940,24 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
                               {"SafeZoneEndOffset", num(kSafeZoneEnd)},
                               {"ObstacleEndOffset", num(kPassedAfterEnd)},
                               {"SafeTimings", timings}});
-      summary += fmt::format("  {} {} window{} {:.2f} s", kLaneTypes[lane], windows.size(), windows.size() == 1 ? "" : "s",
-                             total);
+      summary += fmt::format("  {} {} window{} {:.2f} s", kLaneTypes[lane], windows.size(),
+                             windows.size() == 1 ? "" : "s", total);
     }
-    std::printf("obstacle_gen: obstacles/%-16s loop %.2f s at speed %.2f:%s\n", name.c_str(), length,
-                speed.animation_speed, summary.c_str());
+    std::printf("obstacle_gen: obstacles/%-16s loop %.2f s at speed %.2f:%s\n", name.c_str(),
+                length, speed.animation_speed, summary.c_str());
 
     // Components of the root and the animated object.
     std::vector<Json> extra(tree.parts.size(), Json::array());
-    Json script{{"type", "ObstacleScript"},
-                {"CuttingType", kind.cutting_type},
-                {"animationSpeed", num(speed.animation_speed)},
-                {"endOffset", num(far + kPassedAfterEnd)},
-                // The cut zone: every depth at which the runner's body can touch a blade.
-                {"cutDistance", num(near - runner.radius)},
-                {"nonCutDistance", num(far + runner.radius)},
-                // Every kind but the silent ones has its own synthesised loop, saw_loop and the like.
-                {"loopSound", kind.silent ? "" : kind.file + "_loop"}};
+    Json script{
+        {"type", "ObstacleScript"},
+        {"CuttingType", kind.cutting_type},
+        {"animationSpeed", num(speed.animation_speed)},
+        {"endOffset", num(far + kPassedAfterEnd)},
+        // The cut zone: every depth at which the runner's body can touch a blade.
+        {"cutDistance", num(near - runner.radius)},
+        {"nonCutDistance", num(far + runner.radius)},
+        // Every kind but the silent ones has its own synthesised loop, saw_loop and the like.
+        {"loopSound", kind.silent ? "" : kind.file + "_loop"}};
     // A runner held at a closed obstacle waits just in front of it.
     if (kind.closes) script["closeDistance"] = num(-(near - runner.radius - 0.05f));
     extra[static_cast<size_t>(animated)].push_back(
@@ -914,7 +965,8 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
     extra[static_cast<size_t>(animated)].push_back(script);
     if (kind.closes)
       extra[static_cast<size_t>(animated)].push_back(
-          Json{{"type", "AnimationListener"}, {"obstacleScript", tree.ref(animated) + ":ObstacleScript"}});
+          Json{{"type", "AnimationListener"},
+               {"obstacleScript", tree.ref(animated) + ":ObstacleScript"}});
 
     Json cutters = Json::array();
     for (int b : blades) cutters.push_back(tree.ref(b) + ":CutterTrigger");
@@ -931,9 +983,12 @@ bool make_kind(const Kind& kind, eng::AnimationLibrary& clips, const std::filesy
     Json children = Json::array();
     for (size_t i = 0; i < tree.parts.size(); ++i)
       if (tree.parts[i].parent < 0) children.push_back(part_json(tree, i, extra));
-    const Json root{{"name", kind.title + " Obstacle"}, {"components", Json::array({handler})}, {"children", children}};
+    const Json root{{"name", kind.title + " Obstacle"},
+                    {"components", Json::array({handler})},
+                    {"children", children}};
     const std::string header = fmt::format(
-        "// Generated by tools/generators/obstacle_gen.cpp from content/anim/{}.json; edit those, not this file.\n",
+        "// Generated by tools/generators/obstacle_gen.cpp from content/anim/{}.json; edit those, "
+        "not this file.\n",
         clip_name);
     const std::filesystem::path file = out / "templates" / "obstacles" / (name + ".json");
     if (!write_text(file, header + root.dump(2) + "\n")) {
@@ -954,10 +1009,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path out(argv[2]);
   eng::AnimationLibrary clips(argv[1]);
 
-  for (const Mesh& m : {saw_disc(), saw_hub(), saw_carriage(), saw_arm(), saw_frame(), low_blade(), low_blade_hub(),
-                        low_blade_post(), pendulum_frame(), pendulum_arm(), pendulum_blade(), press_block_faces(),
-                        press_ram(), press_frame(), hammer_frame(), hammer_handle(), hammer_head(), pusher_housing(),
-                        pusher_beam(), safe_zone_quad()}) {
+  for (const Mesh& m : {saw_disc(),       saw_hub(),        saw_carriage(),   saw_arm(),
+                        saw_frame(),      low_blade(),      low_blade_hub(),  low_blade_post(),
+                        pendulum_frame(), pendulum_arm(),   pendulum_blade(), press_block_faces(),
+                        press_ram(),      press_frame(),    hammer_frame(),   hammer_handle(),
+                        hammer_head(),    pusher_housing(), pusher_beam(),    safe_zone_quad()}) {
     std::string error;
     if (!eng::write_mesh_file(m, (out / "meshes" / (m.name + ".mesh")).string(), &error)) {
       std::fprintf(stderr, "obstacle_gen: %s\n", error.c_str());

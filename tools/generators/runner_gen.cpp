@@ -47,10 +47,10 @@ constexpr float rig_scale = 1.2f;
 
 struct Node {
   std::string name;
-  int parent;      // index into the node list, -1 for the template root
-  vec3 at;         // body-space position
+  int parent;  // index into the node list, -1 for the template root
+  vec3 at;     // body-space position
   vec3 euler{0.0f};
-  std::string mesh;       // for shoe models: a MeshFilter and a MeshRenderer
+  std::string mesh;  // for shoe models: a MeshFilter and a MeshRenderer
   std::string material;
 };
 
@@ -66,7 +66,9 @@ struct Tree {
       if (nodes[i].name == name) return static_cast<int>(i);
     return -1;
   }
-  const vec3& at(const std::string& name) const { return nodes[static_cast<size_t>(find(name))].at; }
+  const vec3& at(const std::string& name) const {
+    return nodes[static_cast<size_t>(find(name))].at;
+  }
   // "#metarig.067/spine/..." as the template's references write it.
   std::string ref(int i) const {
     std::string path;
@@ -97,7 +99,8 @@ Tree build_tree() {
     const int fore = t.add(fmt::format("forearm.{}", s), upper, {x * 0.26f, 1.19f, 0});
     const int hand = t.add(fmt::format("hand.{}", s), fore, {x * 0.27f, 0.95f, 0});
     t.add(fmt::format("hand.{}.005", s), hand, {x * 0.275f, 0.82f, 0});
-    t.add(side < 0 ? "Left_Hand_Accessory" : "Right_Hand_Accessory", hand, {x * 0.272f, 0.885f, 0.005f});
+    t.add(side < 0 ? "Left_Hand_Accessory" : "Right_Hand_Accessory", hand,
+          {x * 0.272f, 0.885f, 0.005f});
   }
   t.add("Chest_Accessory", chest, {0, 1.40f, 0.155f});
   // Looks back at the face from in front of it.
@@ -135,14 +138,13 @@ vec3 local_position(const Tree& t, size_t i) {
   return (n.at - t.nodes[static_cast<size_t>(n.parent)].at) / rig_scale;
 }
 
-
 // A closed surface swept along a straight axis: rings of an ellipse whose radii and centre offset
 // vary along the axis, closed by a pole vertex at each end. Rings are spaced evenly along the
 // outline (not along the axis), so round caps get as many rings as straight stretches.
 struct Sweep {
-  vec3 base;   // the t = 0 pole
-  vec3 axis;   // unit, towards t = 1
-  vec3 side;   // unit, at right angles to the axis: the first radius
+  vec3 base;  // the t = 0 pole
+  vec3 axis;  // unit, towards t = 1
+  vec3 side;  // unit, at right angles to the axis: the first radius
   float length = 1.0f;
   int rings = 8;  // intervals between the poles
   int segments = 12;
@@ -154,7 +156,9 @@ struct Sweep {
   float floor_y = -1e30f;
 };
 
-vec3 sweep_centre(const Sweep& s, float t) { return s.base + s.axis * (s.length * t) + s.offset(t); }
+vec3 sweep_centre(const Sweep& s, float t) {
+  return s.base + s.axis * (s.length * t) + s.offset(t);
+}
 
 void add_sweep(Mesh& m, const Sweep& s) {
   const vec3 front = eng::normalize_safe(eng::cross(s.axis, s.side));
@@ -166,9 +170,9 @@ void add_sweep(Mesh& m, const Sweep& s) {
     return vec2(s.length * t, 0.5f * (r.x + r.y));
   };
   for (int i = 1; i <= samples; ++i)
-    arc[static_cast<size_t>(i)] =
-        arc[static_cast<size_t>(i - 1)] +
-        eng::distance(outline(static_cast<float>(i) / samples), outline(static_cast<float>(i - 1) / samples));
+    arc[static_cast<size_t>(i)] = arc[static_cast<size_t>(i - 1)] +
+                                  eng::distance(outline(static_cast<float>(i) / samples),
+                                                outline(static_cast<float>(i - 1) / samples));
   std::vector<float> ring_t(static_cast<size_t>(s.rings) + 1);
   for (int k = 0; k <= s.rings; ++k) {
     const float target = arc.back() * static_cast<float>(k) / static_cast<float>(s.rings);
@@ -245,8 +249,8 @@ void add_sweep(Mesh& m, const Sweep& s) {
 }
 
 // An ellipsoid as a sweep along one of its axes.
-Sweep ellipsoid(const vec3& centre, const vec3& axis, const vec3& side, float half_length, vec2 radii, int rings,
-                int segments) {
+Sweep ellipsoid(const vec3& centre, const vec3& axis, const vec3& side, float half_length,
+                vec2 radii, int rings, int segments) {
   Sweep s;
   s.base = centre - axis * half_length;
   s.axis = axis;
@@ -274,7 +278,8 @@ class Profile {
     const float s = (x - p_[i].x) / h;
     const float m0 = slope(i) * h, m1 = slope(i + 1) * h;
     const float s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * p_[i].y + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * p_[i + 1].y + (s3 - s2) * m1;
+    return (2 * s3 - 3 * s2 + 1) * p_[i].y + (s3 - 2 * s2 + s) * m0 +
+           (-2 * s3 + 3 * s2) * p_[i + 1].y + (s3 - s2) * m1;
   }
 
  private:
@@ -296,7 +301,6 @@ float smooth_max(float a, float b, float k) {
   return std::max(a, b) + h * h * k * 0.25f;
 }
 
-
 struct Segment {
   vec3 a, b;
 };
@@ -317,10 +321,12 @@ void skin(Mesh& m, const std::vector<Segment>& bones, float softness) {
     std::vector<std::pair<float, int>> w;
     float nearest = 1e30f;
     std::vector<float> d(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) nearest = std::min(nearest, d[i] = distance_to(bones[i], m.vertices[v]));
+    for (size_t i = 0; i < bones.size(); ++i)
+      nearest = std::min(nearest, d[i] = distance_to(bones[i], m.vertices[v]));
     for (size_t i = 0; i < bones.size(); ++i)
       w.emplace_back(std::exp(-(d[i] - nearest) / softness), static_cast<int>(i));
-    std::stable_sort(w.begin(), w.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::stable_sort(w.begin(), w.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
     w.resize(std::min<size_t>(4, w.size()));
     float total = 0.0f;
     for (const auto& e : w) total += e.first;
@@ -333,7 +339,6 @@ void skin(Mesh& m, const std::vector<Segment>& bones, float softness) {
   }
 }
 
-
 constexpr vec3 up{0, 1, 0};
 constexpr vec3 down{0, -1, 0};
 constexpr vec3 right{1, 0, 0};
@@ -342,13 +347,34 @@ constexpr vec3 forward{0, 0, 1};
 // Torso and head as one surface, hips to crown. Sub-mesh 1 is the shorts below the waistband.
 Mesh body_mesh(const Tree& t) {
   const float bottom = 0.78f, top = 1.935f;
-  const Profile rx({{0.92f, 0.190f}, {1.00f, 0.188f}, {1.10f, 0.172f}, {1.22f, 0.180f}, {1.34f, 0.196f},
-                    {1.44f, 0.190f}, {1.50f, 0.158f}, {1.55f, 0.092f}, {1.59f, 0.066f}, {1.65f, 0.064f},
+  const Profile rx({{0.92f, 0.190f},
+                    {1.00f, 0.188f},
+                    {1.10f, 0.172f},
+                    {1.22f, 0.180f},
+                    {1.34f, 0.196f},
+                    {1.44f, 0.190f},
+                    {1.50f, 0.158f},
+                    {1.55f, 0.092f},
+                    {1.59f, 0.066f},
+                    {1.65f, 0.064f},
                     {1.72f, 0.0f}});
-  const Profile rz({{0.92f, 0.145f}, {1.00f, 0.142f}, {1.10f, 0.132f}, {1.22f, 0.138f}, {1.34f, 0.150f},
-                    {1.44f, 0.142f}, {1.50f, 0.118f}, {1.55f, 0.082f}, {1.59f, 0.064f}, {1.65f, 0.062f},
+  const Profile rz({{0.92f, 0.145f},
+                    {1.00f, 0.142f},
+                    {1.10f, 0.132f},
+                    {1.22f, 0.138f},
+                    {1.34f, 0.150f},
+                    {1.44f, 0.142f},
+                    {1.50f, 0.118f},
+                    {1.55f, 0.082f},
+                    {1.59f, 0.064f},
+                    {1.65f, 0.062f},
                     {1.72f, 0.0f}});
-  const Profile zc({{0.92f, 0.0f}, {1.10f, 0.004f}, {1.34f, 0.010f}, {1.50f, 0.0f}, {1.59f, 0.004f}, {1.70f, 0.012f}});
+  const Profile zc({{0.92f, 0.0f},
+                    {1.10f, 0.004f},
+                    {1.34f, 0.010f},
+                    {1.50f, 0.0f},
+                    {1.59f, 0.004f},
+                    {1.70f, 0.012f}});
   const float head_y = 1.765f, head_r = 0.17f;
   Sweep s;
   s.base = {0, bottom, 0};
@@ -393,7 +419,8 @@ Mesh arm_mesh(const Tree& t, int side) {
   const vec3 tip = t.at(fmt::format("hand.{}.005", s));
   const float x = static_cast<float>(side);
   const float top = 1.525f, bottom = 0.935f;
-  const Profile r({{1.46f, 0.065f}, {1.33f, 0.060f}, {1.19f, 0.050f}, {1.08f, 0.048f}, {0.98f, 0.042f}});
+  const Profile r(
+      {{1.46f, 0.065f}, {1.33f, 0.060f}, {1.19f, 0.050f}, {1.08f, 0.048f}, {0.98f, 0.042f}});
   Sweep arm;
   arm.base = {shoulder.x, top, 0};
   arm.axis = down;
@@ -411,14 +438,17 @@ Mesh arm_mesh(const Tree& t, int side) {
   arm.offset = [=](float u) {
     const float y = top - (top - bottom) * u;
     float px = shoulder.x;
-    if (y < shoulder.y) px = eng::lerp(shoulder.x, elbow.x, (shoulder.y - y) / (shoulder.y - elbow.y));
+    if (y < shoulder.y)
+      px = eng::lerp(shoulder.x, elbow.x, (shoulder.y - y) / (shoulder.y - elbow.y));
     if (y < elbow.y) px = eng::lerp(elbow.x, wrist.x, (elbow.y - y) / (elbow.y - wrist.y));
     return vec3(px - shoulder.x, 0, 0);
   };
   Mesh m(fmt::format("runner/hand_{}", s));
   add_sweep(m, arm);
-  add_sweep(m, ellipsoid({x * 0.272f, 0.885f, 0.005f}, down, right, 0.078f, {0.036f, 0.058f}, 16, 20));
-  add_sweep(m, ellipsoid({x * 0.262f, 0.93f, 0.05f}, down, right, 0.038f, {0.024f, 0.022f}, 10, 12));
+  add_sweep(m,
+            ellipsoid({x * 0.272f, 0.885f, 0.005f}, down, right, 0.078f, {0.036f, 0.058f}, 16, 20));
+  add_sweep(m,
+            ellipsoid({x * 0.262f, 0.93f, 0.05f}, down, right, 0.038f, {0.024f, 0.022f}, 10, 12));
   skin(m, {{shoulder, elbow}, {elbow, wrist}, {wrist, tip}}, 0.02f);
   return m;
 }
@@ -431,8 +461,13 @@ Mesh leg_mesh(const Tree& t, int side) {
   const vec3 ankle = t.at(fmt::format("foot.{}", s));
   const vec3 toe = ankle + vec3(0, -0.06f, 0.13f);
   const float top = 0.957f, bottom = 0.055f;
-  const Profile r({{0.88f, 0.077f}, {0.70f, 0.072f}, {0.55f, 0.064f}, {0.48f, 0.061f}, {0.38f, 0.064f},
-                   {0.25f, 0.056f}, {0.10f, 0.046f}});
+  const Profile r({{0.88f, 0.077f},
+                   {0.70f, 0.072f},
+                   {0.55f, 0.064f},
+                   {0.48f, 0.061f},
+                   {0.38f, 0.064f},
+                   {0.25f, 0.056f},
+                   {0.10f, 0.046f}});
   Sweep leg;
   leg.base = {hip.x, top, 0};
   leg.axis = down;
@@ -449,7 +484,8 @@ Mesh leg_mesh(const Tree& t, int side) {
   };
   Mesh m(fmt::format("runner/leg_{}", s));
   add_sweep(m, leg);
-  add_sweep(m, ellipsoid({hip.x, 0.045f, 0.045f}, forward, right, 0.085f, {0.042f, 0.038f}, 18, 20));
+  add_sweep(m,
+            ellipsoid({hip.x, 0.045f, 0.045f}, forward, right, 0.085f, {0.042f, 0.038f}, 18, 20));
   skin(m, {{hip, knee}, {knee, ankle}, {ankle, toe}}, 0.02f);
   return m;
 }
@@ -479,7 +515,6 @@ Mesh shoe_mesh() {
   return m;
 }
 
-
 // Shortest text that reads back as the same float, so the template's numbers are the ones the
 // bind poses were computed from.
 double num(float f) { return std::stod(fmt::format("{}", f)); }
@@ -497,12 +532,11 @@ Json renderer_json(const Tree& t, const Renderer& r) {
   Json bones = Json::array();
   for (const std::string& b : r.bones) bones.push_back(t.ref(t.find(b)));
   return Json{{"name", r.object},
-              {"components",
-               Json::array({Json{{"type", "SkinnedMeshRenderer"},
-                                 {"material_names", r.materials},
-                                 {"root_bone", t.ref(t.find("metarig.067"))},
-                                 {"bones", bones},
-                                 {"mesh_name", r.mesh}}})}};
+              {"components", Json::array({Json{{"type", "SkinnedMeshRenderer"},
+                                               {"material_names", r.materials},
+                                               {"root_bone", t.ref(t.find("metarig.067"))},
+                                               {"bones", bones},
+                                               {"mesh_name", r.mesh}}})}};
 }
 
 Json node_json(const Tree& t, size_t i) {
@@ -513,8 +547,9 @@ Json node_json(const Tree& t, size_t i) {
   if (n.euler != vec3(0.0f)) j["rotation"] = vec_json(n.euler);
   if (n.parent < 0) j["scale"] = vec_json(vec3(rig_scale));
   if (!n.mesh.empty())
-    j["components"] = Json::array({Json{{"type", "MeshFilter"}, {"mesh_name", n.mesh}},
-                                   Json{{"type", "MeshRenderer"}, {"material_names", {n.material}}}});
+    j["components"] =
+        Json::array({Json{{"type", "MeshFilter"}, {"mesh_name", n.mesh}},
+                     Json{{"type", "MeshRenderer"}, {"material_names", {n.material}}}});
   Json children = Json::array();
   for (size_t c = 0; c < t.nodes.size(); ++c)
     if (t.nodes[c].parent == static_cast<int>(i)) children.push_back(node_json(t, c));
@@ -541,7 +576,8 @@ int main(int argc, char** argv) {
   std::vector<Object*> objects(tree.nodes.size());
   for (size_t i = 0; i < tree.nodes.size(); ++i) {
     const Node& n = tree.nodes[i];
-    objects[i] = world.create_asset(n.name, n.parent < 0 ? root : objects[static_cast<size_t>(n.parent)]);
+    objects[i] =
+        world.create_asset(n.name, n.parent < 0 ? root : objects[static_cast<size_t>(n.parent)]);
     objects[i]->set_local_position(local_position(tree, i));
     objects[i]->set_local_euler_angles(n.euler);
     if (n.parent < 0) objects[i]->set_local_scale(vec3(rig_scale));
@@ -549,8 +585,9 @@ int main(int argc, char** argv) {
   auto bind_poses = [&](Mesh& m, const std::vector<std::string>& bones) {
     m.bind_poses.clear();
     for (const std::string& b : bones)
-      m.bind_poses.push_back(glm::inverse(objects[static_cast<size_t>(tree.find(b))]->local_to_world()) *
-                             root->local_to_world());
+      m.bind_poses.push_back(
+          glm::inverse(objects[static_cast<size_t>(tree.find(b))]->local_to_world()) *
+          root->local_to_world());
   };
 
   // Default looks only: the roster gives every runner its own materials when the race is set up.
@@ -586,16 +623,18 @@ int main(int argc, char** argv) {
   }
 
   Json groups = Json::array();
-  for (const auto& [name, list] : {std::pair{"Body", &body_group}, std::pair{"Limbs", &limb_group}}) {
+  for (const auto& [name, list] :
+       {std::pair{"Body", &body_group}, std::pair{"Limbs", &limb_group}}) {
     Json children = Json::array();
     for (const Renderer& r : *list) children.push_back(renderer_json(tree, r));
     groups.push_back(Json{{"name", name}, {"children", children}});
   }
   Json children = Json::array({node_json(tree, 0)});
   for (Json& g : groups) children.push_back(g);
-  const Json body{{"name", "runner_body"},
-                  {"components", Json::array({Json{{"type", "Animator"}, {"controller", "runner"}}})},
-                  {"children", children}};
+  const Json body{
+      {"name", "runner_body"},
+      {"components", Json::array({Json{{"type", "Animator"}, {"controller", "runner"}}})},
+      {"children", children}};
   const std::string header =
       "// Generated by tools/generators/runner_gen.cpp; edit the generator, not this file.\n";
   const std::filesystem::path tpl = out / "templates" / "runner" / "runner_body.json";

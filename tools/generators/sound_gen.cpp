@@ -132,7 +132,8 @@ Samples slice() {
     const double t = at(i);
     float ring = 0.0f;
     for (size_t k = 0; k < 4; ++k)
-      ring += static_cast<float>(std::sin(2.0 * kPi * partials[k] * t)) * envelope(t, 0.002, 0.09 / (1.0 + k * 0.4));
+      ring += static_cast<float>(std::sin(2.0 * kPi * partials[k] * t)) *
+              envelope(t, 0.002, 0.09 / (1.0 + k * 0.4));
     const float swish = hiss(noise.next()) * envelope(t, 0.01, 0.06);
     s[i] = 0.35f * ring + swish;
   }
@@ -185,7 +186,8 @@ Samples gem() {
   auto bell = [](double f, double t) {
     if (t < 0.0) return 0.0f;
     const double e = envelope(t, 0.003, 0.16);
-    return static_cast<float>((std::sin(2.0 * kPi * f * t) + 0.3 * std::sin(2.0 * kPi * 2.76 * f * t)) * e);
+    return static_cast<float>(
+        (std::sin(2.0 * kPi * f * t) + 0.3 * std::sin(2.0 * kPi * 2.76 * f * t)) * e);
   };
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = at(i);
@@ -202,7 +204,8 @@ Samples saw_loop() {
   HighPass grit(4000.0);
   return make_loop(1.0, [&](double t) {
     const double saw = 2.0 * std::fmod(110.0 * t, 1.0) - 1.0;
-    const double whine = std::sin(2.0 * kPi * 1320.0 * t) * (0.6 + 0.4 * std::sin(2.0 * kPi * 6.0 * t));
+    const double whine =
+        std::sin(2.0 * kPi * 1320.0 * t) * (0.6 + 0.4 * std::sin(2.0 * kPi * 6.0 * t));
     return static_cast<float>(0.25 * saw + 0.08 * whine) + 0.12f * grit(noise.next());
   });
 }
@@ -214,7 +217,8 @@ Samples low_blade_loop() {
   return make_loop(1.0, [&](double t) {
     const double pulse = 0.5 + 0.5 * std::sin(2.0 * kPi * 20.0 * t);
     const double hum = std::sin(2.0 * kPi * 220.0 * t) + 0.4 * std::sin(2.0 * kPi * 440.0 * t);
-    return static_cast<float>(0.2 * hum * (0.4 + 0.6 * pulse)) + 0.5f * air(noise.next()) * static_cast<float>(pulse);
+    return static_cast<float>(0.2 * hum * (0.4 + 0.6 * pulse)) +
+           0.5f * air(noise.next()) * static_cast<float>(pulse);
   });
 }
 
@@ -238,7 +242,8 @@ Samples press_loop() {
     const double thud = std::sin(2.0 * kPi * (45.0 + 40.0 * std::exp(-local / 0.05)) * local) *
                         std::exp(-local / 0.12);
     const double hiss_env = local > 0.5 ? std::sin(kPi * (local - 0.5) / 1.0) : 0.0;
-    return static_cast<float>(0.8 * thud) + 0.25f * hiss_cut(noise.next()) * static_cast<float>(hiss_env);
+    return static_cast<float>(0.8 * thud) +
+           0.25f * hiss_cut(noise.next()) * static_cast<float>(hiss_env);
   });
 }
 

@@ -60,7 +60,8 @@ class Gate : public Component {
   }
 };
 
-inline std::shared_ptr<AnimationClip> make_clip(std::string name, float length, WrapMode wrap = WrapMode::Loop) {
+inline std::shared_ptr<AnimationClip> make_clip(std::string name, float length,
+                                                WrapMode wrap = WrapMode::Loop) {
   auto c = std::make_shared<AnimationClip>(std::move(name));
   c->set_length(length);
   c->set_wrap_mode(wrap);
@@ -90,7 +91,8 @@ inline void run_frames(World& w, int n, float dt = kFrame) {
   for (int i = 0; i < n; ++i) w.frame(dt);
 }
 
-inline void expect_vec(const vec3& actual, const vec3& expected, float tol = 1e-4f, const std::string& what = "") {
+inline void expect_vec(const vec3& actual, const vec3& expected, float tol = 1e-4f,
+                       const std::string& what = "") {
   EXPECT_NEAR(actual.x, expected.x, tol) << what;
   EXPECT_NEAR(actual.y, expected.y, tol) << what;
   EXPECT_NEAR(actual.z, expected.z, tol) << what;

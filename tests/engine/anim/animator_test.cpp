@@ -13,19 +13,22 @@ namespace {
 
 // A clip holding one pose: the hips at x = hips_x, the spine turned spine_yaw degrees about Y.
 // The hips' x also ramps by `ramp` over the clip, so the pose shows where the playhead is.
-std::shared_ptr<AnimationClip> pose_clip(const std::string& name, float hips_x, float spine_yaw, float length = 1.0f,
-                                         WrapMode wrap = WrapMode::Loop, float ramp = 0.0f) {
+std::shared_ptr<AnimationClip> pose_clip(const std::string& name, float hips_x, float spine_yaw,
+                                         float length = 1.0f, WrapMode wrap = WrapMode::Loop,
+                                         float ramp = 0.0f) {
   auto c = make_clip(name, length, wrap);
   curve(*c, "Hips", "position.x", Curve::linear(0, hips_x, length, hips_x + ramp));
   curve(*c, "Hips/Spine", "rotation.y", Curve::constant(spine_yaw));
   return c;
 }
 
-AnimatorCondition when(const AnimatorController& ctl, const char* param, ConditionMode mode, float threshold = 0) {
+AnimatorCondition when(const AnimatorController& ctl, const char* param, ConditionMode mode,
+                       float threshold = 0) {
   return {ctl.find_parameter(param), mode, threshold};
 }
 
-AnimatorTransition go(int from, int to, std::vector<AnimatorCondition> conds, float duration = 0.0f) {
+AnimatorTransition go(int from, int to, std::vector<AnimatorCondition> conds,
+                      float duration = 0.0f) {
   AnimatorTransition t;
   t.from = from;
   t.to = to;
@@ -214,9 +217,11 @@ TEST(Animator, NumberConditions) {
   World w;
   Skeleton sk(w);
   Rig rig;
-  rig.ctl->add_transition(go(rig.idle, rig.run, {when(*rig.ctl, "DanceIndex", ConditionMode::Equals, 3),
-                                                 when(*rig.ctl, "RunSpeed", ConditionMode::Greater, 1.5f)}));
-  rig.ctl->add_transition(go(rig.run, rig.idle, {when(*rig.ctl, "RunSpeed", ConditionMode::Less, 0.5f)}));
+  rig.ctl->add_transition(go(rig.idle, rig.run,
+                             {when(*rig.ctl, "DanceIndex", ConditionMode::Equals, 3),
+                              when(*rig.ctl, "RunSpeed", ConditionMode::Greater, 1.5f)}));
+  rig.ctl->add_transition(
+      go(rig.run, rig.idle, {when(*rig.ctl, "RunSpeed", ConditionMode::Less, 0.5f)}));
   Animator* a = rig.attach(sk.body);
   a->set_integer("DanceIndex", 3);
   w.frame(kFrame);
@@ -273,7 +278,8 @@ TEST(Animator, BonesAreWrittenAbsolutelySoALateStepPinIsUndone) {
   for (int i = 0; i < 100; ++i) {
     w.frame(kFrame);
     EXPECT_NEAR(sk.hips->local_position().z, 0.25f, 1e-6f) << "frame " << i;
-    EXPECT_NEAR(angle(sk.spine->local_rotation(), from_euler(0, 90, 0) * from_euler(0, 0, 5)), 0.0f, 0.05f);
+    EXPECT_NEAR(angle(sk.spine->local_rotation(), from_euler(0, 90, 0) * from_euler(0, 0, 5)), 0.0f,
+                0.05f);
   }
 }
 
@@ -285,7 +291,8 @@ TEST(Animator, BlendTreeOnAFloatParameter) {
   const int bend = rig.ctl->add_parameter("BendRatio", ParameterType::Float);
   run.clip = nullptr;
   run.blend_parameter = bend;
-  run.children = {{"upright", pose_clip("upright", 10, 0), 0.0f}, {"lean", pose_clip("lean", 20, 90), 1.0f}};
+  run.children = {{"upright", pose_clip("upright", 10, 0), 0.0f},
+                  {"lean", pose_clip("lean", 20, 90), 1.0f}};
   Animator* a = rig.attach(sk.body);
   a->play("Run");
   a->set_float("BendRatio", 0.25f);
@@ -306,7 +313,8 @@ TEST(Animator, EventsWithArgumentsAndNoneWhileDisabled) {
   Animator* a = rig.attach(sk.body);
   auto* gate = sk.body->add<Gate>();
   run_frames(w, 70);  // starts at 0, passes 0.5, wraps at 1.0
-  EXPECT_EQ(gate->events, (std::vector<std::string>{"SetSuperIdleBool", "ThrowShoesOnFinish(2)", "SetSuperIdleBool"}));
+  EXPECT_EQ(gate->events, (std::vector<std::string>{"SetSuperIdleBool", "ThrowShoesOnFinish(2)",
+                                                    "SetSuperIdleBool"}));
   gate->events.clear();
   a->set_enabled(false);
   const vec3 held = sk.hips->local_position();
@@ -385,7 +393,8 @@ TEST(Animator, UnknownParametersWarnOnce) {
   a->set_float("RunB", 1.0f);
   EXPECT_EQ(log.lines().size(), 2u);
   EXPECT_TRUE(log.contains(LogLevel::Warning, "Animator on Body has no parameter 'Nope'"));
-  EXPECT_TRUE(log.contains(LogLevel::Warning, "Animator on Body parameter 'RunB' is a Bool, not a Float"));
+  EXPECT_TRUE(
+      log.contains(LogLevel::Warning, "Animator on Body parameter 'RunB' is a Bool, not a Float"));
 }
 
 }  // namespace

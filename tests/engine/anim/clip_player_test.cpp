@@ -28,7 +28,8 @@ struct Door {
   ClipPlayer* player;
 
   // With player_first the keyed component only arrives after the player has its clips.
-  explicit Door(World& w, std::shared_ptr<AnimationClip> clip = door_clip(), bool player_first = false) {
+  explicit Door(World& w, std::shared_ptr<AnimationClip> clip = door_clip(),
+                bool player_first = false) {
     obj = w.create_object("Door");
     panel = w.create_object("Panel", obj);
     if (!player_first) gate = obj->add<Gate>();
@@ -45,7 +46,9 @@ TEST(ClipPlayer, WritesAbsoluteValuesSoALateStepPinIsUndoneNextFrame) {
   d.player->play();
   // Every late step pushes the panel sideways and down; the next frame's animation must put it
   // back to the clip's value instead of building on the pin.
-  d.gate->late = [&](Gate&) { d.panel->set_local_position(d.panel->local_position() + vec3(0.5f, -1.0f, 0)); };
+  d.gate->late = [&](Gate&) {
+    d.panel->set_local_position(d.panel->local_position() + vec3(0.5f, -1.0f, 0));
+  };
   for (int i = 1; i <= 100; ++i) {
     w.frame(kFrame);
     const float t = wrap_time(d.player->state("door")->time(), 2.0f);
@@ -84,8 +87,9 @@ TEST(ClipPlayer, EventsFireOncePerPassBeforeTheLateStepAcrossLoopWraps) {
   d.player->play();
   // Three full loops (6 s) pass the event three times: at 1.5, 3.5 and 5.5 s.
   run_frames(w, 360);
-  EXPECT_EQ(d.gate->events, (std::vector<std::string>{"MakeObstacleClosed(7)", "MakeObstacleClosed(7)",
-                                                       "MakeObstacleClosed(7)"}));
+  EXPECT_EQ(d.gate->events,
+            (std::vector<std::string>{"MakeObstacleClosed(7)", "MakeObstacleClosed(7)",
+                                      "MakeObstacleClosed(7)"}));
   // Within its frame the event comes after the updates and before the late step.
   const auto at = std::find(journal.begin(), journal.end(), "event MakeObstacleClosed(7)");
   ASSERT_NE(at, journal.end());
@@ -201,7 +205,7 @@ TEST(ClipPlayer, CopiesPlayAlongsideWithTheirOwnTimes) {
   EXPECT_TRUE(a->is_copy());
   w.frame(kFrame);
   EXPECT_NEAR(tooth->local_position().z, 0.2f, 1e-5f);  // equal weights: the blend of 0 and 0.4
-  run_frames(w, 12);                                       // b passes 0.5 s, a does not yet
+  run_frames(w, 12);                                    // b passes 0.5 s, a does not yet
   EXPECT_EQ(gate->events.size(), 1u);
   player->stop();
   EXPECT_EQ(player->states().size(), 1u);  // stopped copies go away
@@ -217,7 +221,8 @@ TEST(ClipPlayer, EventsCanBeReplacedAtRunTime) {
   d.player->add_event("door", up);
   d.player->play();
   run_frames(w, 30);
-  EXPECT_EQ(d.gate->events, (std::vector<std::string>{"SimulateMouseDown", "SimulateMouseUp[left]"}));
+  EXPECT_EQ(d.gate->events,
+            (std::vector<std::string>{"SimulateMouseDown", "SimulateMouseUp[left]"}));
 }
 
 TEST(ClipPlayer, EventsGoToTheFirstComponentThatHandlesThem) {
@@ -237,7 +242,8 @@ TEST(ClipPlayer, EventsGoToTheFirstComponentThatHandlesThem) {
   run_frames(w, 120);
   // Nobody handles it now: reported once, not every pass.
   int reports = 0;
-  for (const std::string& t : log.texts()) reports += t.find("has no receiver") != std::string::npos;
+  for (const std::string& t : log.texts())
+    reports += t.find("has no receiver") != std::string::npos;
   EXPECT_EQ(reports, 1);
 }
 

@@ -8,8 +8,8 @@
 namespace eng::test {
 namespace {
 
-std::vector<std::string> names_between(const AnimationClip& c, float from, float to, bool include_from,
-                                       PlayheadMode mode) {
+std::vector<std::string> names_between(const AnimationClip& c, float from, float to,
+                                       bool include_from, PlayheadMode mode) {
   std::vector<const ClipEvent*> found;
   collect_events(c, from, to, include_from, mode, found);
   std::vector<std::string> out;
@@ -38,7 +38,8 @@ TEST(ClipEvents, PlayheadMovesPassTheRightEvents) {
       {0.5f, 0.6f, false, PlayheadMode::Loop, V{}},
       // Across the loop wrap, and across several loops in one move, in playhead order.
       {0.9f, 1.1f, false, PlayheadMode::Loop, V{"start"}},
-      {0.4f, 2.3f, false, PlayheadMode::Loop, V{"mid", "start", "quarter", "mid", "start", "quarter"}},
+      {0.4f, 2.3f, false, PlayheadMode::Loop,
+       V{"mid", "start", "quarter", "mid", "start", "quarter"}},
       // Unwrapped negative times behave like their wrapped images.
       {-0.8f, -0.4f, false, PlayheadMode::Loop, V{"quarter", "mid"}},
       {-0.1f, 0.1f, false, PlayheadMode::Loop, V{"start"}},

@@ -18,7 +18,8 @@
 namespace eng::test {
 namespace {
 
-const std::string kContent = std::string(HOLDRUN_SOURCE_DIR) + "/tests/engine/anim/fixtures/content";
+const std::string kContent =
+    std::string(HOLDRUN_SOURCE_DIR) + "/tests/engine/anim/fixtures/content";
 
 Json parse(const std::string& text) { return Json::parse(text); }
 
@@ -28,11 +29,13 @@ struct BadCase {
   const char* says;
 };
 
-void expect_single_error(const std::vector<DataError>& errors, const BadCase& c, const std::string& file) {
+void expect_single_error(const std::vector<DataError>& errors, const BadCase& c,
+                         const std::string& file) {
   ASSERT_EQ(errors.size(), 1u) << c.json << "\n" << (errors.empty() ? "" : to_string(errors[0]));
   EXPECT_EQ(errors[0].file, file) << c.json;
   EXPECT_EQ(errors[0].json_path, c.path) << c.json;
-  EXPECT_NE(errors[0].message.find(c.says), std::string::npos) << c.json << ": " << errors[0].message;
+  EXPECT_NE(errors[0].message.find(c.says), std::string::npos)
+      << c.json << ": " << errors[0].message;
 }
 
 TEST(ClipFiles, BadClipsNameTheJsonPathAndGiveNothing) {
@@ -42,17 +45,24 @@ TEST(ClipFiles, BadClipsNameTheJsonPathAndGiveNothing) {
       {R"({"length": -1})", "/length", "0 seconds or more"},
       {R"({"wrap": "Forever"})", "/wrap", "unknown wrap mode 'Forever'"},
       {R"({"curves": {}})", "/curves", "expected an array"},
-      {R"({"curves": [{"path": "A", "property": "position.q", "keys": [[0, 1]]}]})", "/curves/0/property", "axis 'q'"},
-      {R"({"curves": [{"path": "A", "property": "position.x", "keys": [[0]]}]})", "/curves/0/keys", "entry 0"},
-      {R"({"curves": [{"path": "A", "property": "position.x", "keys": []}]})", "/curves/0/keys", "at least one key"},
-      {R"({"curves": [{"property": "position.x", "keys": [[0, 1]], "weight": 1}]})", "/curves/0/weight", "unknown key"},
-      {R"({"curves": [{"path": 3, "property": "Gate.ratio", "keys": [[0, 1]]}]})", "/curves/0/path", "expected a string"},
+      {R"({"curves": [{"path": "A", "property": "position.q", "keys": [[0, 1]]}]})",
+       "/curves/0/property", "axis 'q'"},
+      {R"({"curves": [{"path": "A", "property": "position.x", "keys": [[0]]}]})", "/curves/0/keys",
+       "entry 0"},
+      {R"({"curves": [{"path": "A", "property": "position.x", "keys": []}]})", "/curves/0/keys",
+       "at least one key"},
+      {R"({"curves": [{"property": "position.x", "keys": [[0, 1]], "weight": 1}]})",
+       "/curves/0/weight", "unknown key"},
+      {R"({"curves": [{"path": 3, "property": "Gate.ratio", "keys": [[0, 1]]}]})", "/curves/0/path",
+       "expected a string"},
       {R"({"curves": [{"path": "A", "property": "rotation.x", "keys": [[0, 1]]},
                      {"path": "A", "property": "quaternion.w", "keys": [[0, 1]]}]})",
        "/curves/1/property", "mixes"},
       {R"({"events": [{"time": 0.5}]})", "/events/0", "missing 'name'"},
-      {R"({"events": [{"time": 0.5, "name": "X", "int": 1.5}]})", "/events/0/int", "expected an integer"},
-      {R"({"length": 1, "events": [{"time": 2, "name": "X"}]})", "/events/0/time", "past the clip's length"},
+      {R"({"events": [{"time": 0.5, "name": "X", "int": 1.5}]})", "/events/0/int",
+       "expected an integer"},
+      {R"({"length": 1, "events": [{"time": 2, "name": "X"}]})", "/events/0/time",
+       "past the clip's length"},
   };
   for (const BadCase& c : cases) {
     std::vector<DataError> errors;
@@ -62,25 +72,29 @@ TEST(ClipFiles, BadClipsNameTheJsonPathAndGiveNothing) {
 }
 
 TEST(ClipFiles, BadControllersNameTheJsonPath) {
-  const ClipLookup clips = [](const std::string& name, std::string&) -> std::shared_ptr<AnimationClip> {
+  const ClipLookup clips = [](const std::string& name,
+                              std::string&) -> std::shared_ptr<AnimationClip> {
     return name == "idle" ? make_clip("idle", 1.0f) : nullptr;
   };
   const BadCase cases[] = {
       {R"({"states": [{"name": "A"}], "state": []})", "/state", "unknown key 'state'"},
       {R"({"states": []})", "/states", "at least one state"},
-      {R"({"states": [{"name": "A", "clip": "missing"}]})", "/states/0/clip", "clip 'missing' not found"},
-      {R"({"states": [{"name": "A", "clip": "idle"}, {"name": "A"}]})", "/states/1/name", "second state"},
-      {R"({"states": [{"name": "A"}], "default_state": "B"})", "/default_state", "no state named 'B'"},
-      {R"({"parameters": [{"name": "P", "type": "Number"}], "states": [{"name": "A"}]})", "/parameters/0/type",
-       "unknown parameter type"},
+      {R"({"states": [{"name": "A", "clip": "missing"}]})", "/states/0/clip",
+       "clip 'missing' not found"},
+      {R"({"states": [{"name": "A", "clip": "idle"}, {"name": "A"}]})", "/states/1/name",
+       "second state"},
+      {R"({"states": [{"name": "A"}], "default_state": "B"})", "/default_state",
+       "no state named 'B'"},
+      {R"({"parameters": [{"name": "P", "type": "Number"}], "states": [{"name": "A"}]})",
+       "/parameters/0/type", "unknown parameter type"},
       {R"({"parameters": [{"name": "P", "type": "Trigger", "default": true}], "states": [{"name": "A"}]})",
        "/parameters/0/default", "no default"},
       {R"({"parameters": [{"name": "P", "type": "Bool"}], "states": [{"name": "A", "speed_parameter": "P"}]})",
        "/states/0/speed_parameter", "must be a Float"},
-      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exit_time": 1}]})", "/transitions/0/to",
-       "no state named 'B'"},
-      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "/transitions/0",
-       "conditions or an exit time"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exit_time": 1}]})",
+       "/transitions/0/to", "no state named 'B'"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+       "/transitions/0", "conditions or an exit time"},
       {R"({"parameters": [{"name": "P", "type": "Float"}], "states": [{"name": "A"}],
            "transitions": [{"from": "Any State", "to": "A", "conditions": [{"parameter": "P", "mode": "Bigger"}]}]})",
        "/transitions/0/conditions/0/mode", "unknown mode 'Bigger'"},
@@ -95,7 +109,9 @@ TEST(ClipFiles, BadControllersNameTheJsonPath) {
   };
   for (const BadCase& c : cases) {
     std::vector<DataError> errors;
-    EXPECT_EQ(read_controller_json(parse(c.json), "bad", "controllers/bad.json", clips, errors), nullptr) << c.json;
+    EXPECT_EQ(read_controller_json(parse(c.json), "bad", "controllers/bad.json", clips, errors),
+              nullptr)
+        << c.json;
     expect_single_error(errors, c, "controllers/bad.json");
   }
 }
@@ -114,7 +130,9 @@ TEST(ClipFiles, TheLibraryReportsBrokenFilesByFileAndPathOnce) {
   EXPECT_EQ(lib.errors()[1].json_path, "/events/0/time");
   EXPECT_EQ(lib.errors()[1].message, "expected a number, got a string");
   EXPECT_EQ(lib.errors()[2].message, "cannot read the file");
-  EXPECT_TRUE(log.contains(LogLevel::Error, kContent + "/anim/broken/wrong_type.json:/events/0/time: expected a number, got a string"));
+  EXPECT_TRUE(log.contains(
+      LogLevel::Error,
+      kContent + "/anim/broken/wrong_type.json:/events/0/time: expected a number, got a string"));
 }
 
 TEST(ClipFiles, AControllerFileDrivesASkeleton) {
@@ -127,7 +145,8 @@ TEST(ClipFiles, AControllerFileDrivesASkeleton) {
   sk.body->add_component(std::move(made));
   Animator* a = sk.body->get<Animator>();
   auto* gate = sk.body->add<Gate>();
-  ASSERT_NE(a->controller_data(), nullptr) << (lib.errors().empty() ? "" : to_string(lib.errors()[0]));
+  ASSERT_NE(a->controller_data(), nullptr)
+      << (lib.errors().empty() ? "" : to_string(lib.errors()[0]));
   EXPECT_EQ(a->current_state_name(), "Idle");
   EXPECT_EQ(a->get_integer("DanceIndex"), 2);
   EXPECT_FLOAT_EQ(a->get_float("RunSpeed"), 1.0f);
@@ -141,7 +160,8 @@ TEST(ClipFiles, AControllerFileDrivesASkeleton) {
   gate->events.clear();
   run_frames(w, 60);  // 1 s of a 0.8 s run loop passes both footprints at least once
   EXPECT_GE(gate->events.size(), 2u);
-  for (const std::string& e : gate->events) EXPECT_TRUE(e == "PlaceLeftFootprint" || e == "PlaceRightFootprint") << e;
+  for (const std::string& e : gate->events)
+    EXPECT_TRUE(e == "PlaceLeftFootprint" || e == "PlaceRightFootprint") << e;
   // A non-looping state with an exit time of 1 hands back to Idle after its clip.
   a->play("Waving");
   run_frames(w, 55);
@@ -196,7 +216,8 @@ TEST(ClipFiles, TemplatesCarryClipPlayersThatPlayOnSpawn) {
   EXPECT_EQ(s->wrap_mode, WrapMode::Loop);
   s->set_time(0.5f);
   w.frame(kFrame);
-  EXPECT_NEAR(angle(spinner->find_child("Blade")->local_rotation(), from_euler(0, 90, 0)), 0.0f, 0.05f);
+  EXPECT_NEAR(angle(spinner->find_child("Blade")->local_rotation(), from_euler(0, 90, 0)), 0.0f,
+              0.05f);
   EXPECT_FALSE(gate->closed);
   EXPECT_NEAR(gate->ratio, 0.25f, 1e-5f);
   run_frames(w, 40);

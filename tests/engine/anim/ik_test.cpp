@@ -36,8 +36,8 @@ TEST(TwoBoneIK, ReachesGoalsInReachAndKeepsBoneLengths) {
       World w;
       Arm arm(w, bend);
       solve_two_bone_ik(*arm.upper, *arm.lower, *arm.end, goal, quat(), 1.0f, 0.0f, vec3(0, -1, 0));
-      const std::string what = "bend " + std::to_string(bend) + " goal " + std::to_string(goal.x) + "," +
-                               std::to_string(goal.y) + "," + std::to_string(goal.z);
+      const std::string what = "bend " + std::to_string(bend) + " goal " + std::to_string(goal.x) +
+                               "," + std::to_string(goal.y) + "," + std::to_string(goal.z);
       EXPECT_LT(distance(arm.end->position(), goal), 1e-3f) << what;
       EXPECT_NEAR(distance(arm.a(), arm.lower->position()), 0.3f, 1e-5f) << what;
       EXPECT_NEAR(distance(arm.lower->position(), arm.end->position()), 0.25f, 1e-5f) << what;
@@ -52,7 +52,8 @@ TEST(TwoBoneIK, PointsAtGoalsOutOfReach) {
     solve_two_bone_ik(*arm.upper, *arm.lower, *arm.end, goal, quat(), 1.0f, 0.0f);
     const vec3 towards = normalize_safe(goal - arm.a());
     EXPECT_LT(distance(normalize_safe(arm.end->position() - arm.a()), towards), 1e-3f);
-    EXPECT_LT(distance(normalize_safe(arm.lower->position() - arm.a()), towards), 1e-3f);  // straight
+    EXPECT_LT(distance(normalize_safe(arm.lower->position() - arm.a()), towards),
+              1e-3f);  // straight
     EXPECT_NEAR(distance(arm.end->position(), arm.a()), 0.55f, 1e-4f);
   }
 }

@@ -40,8 +40,8 @@ TEST(Frame, StepsRunInTheDocumentedOrder) {
   j.clear();
   w.load_scene(1);
   w.frame(1.0f / 60.0f);
-  EXPECT_EQ(j.lines, (Lines{"physics", "world-step", "ui", "update", "routine", "animate", "late", "render",
-                            "end-of-frame", "scene 1"}));
+  EXPECT_EQ(j.lines, (Lines{"physics", "world-step", "ui", "update", "routine", "animate", "late",
+                            "render", "end-of-frame", "scene 1"}));
 }
 
 TEST(Frame, PhysicsStepsComeFromAccumulatedScaledTime) {
@@ -49,14 +49,16 @@ TEST(Frame, PhysicsStepsComeFromAccumulatedScaledTime) {
     float step, scale;
     int frames, expected;
   };
-  for (const Case& c : {Case{0.02f, 1.0f, 60, 50}, Case{0.01f, 0.5f, 60, 50}, Case{0.02f, 0.0f, 60, 0},
-                        Case{0.0f, 1.0f, 60, 0}, Case{0.0f, 0.0f, 60, 0}, Case{1.0f / 60.0f, 1.0f, 600, 600}}) {
+  for (const Case& c :
+       {Case{0.02f, 1.0f, 60, 50}, Case{0.01f, 0.5f, 60, 50}, Case{0.02f, 0.0f, 60, 0},
+        Case{0.0f, 1.0f, 60, 0}, Case{0.0f, 0.0f, 60, 0}, Case{1.0f / 60.0f, 1.0f, 600, 600}}) {
     World w;
     int steps = 0;
     w.hooks().physics_world.push_back([&](float dt) {
       ++steps;
       EXPECT_FLOAT_EQ(dt, c.step);
-      EXPECT_FLOAT_EQ(w.time().delta_time(), c.step) << "frame time reads as the step inside physics";
+      EXPECT_FLOAT_EQ(w.time().delta_time(), c.step)
+          << "frame time reads as the step inside physics";
     });
     w.time().set_fixed_delta_time(c.step);
     w.time().set_time_scale(c.scale);

@@ -29,7 +29,8 @@ TEST(Lifecycle, CreationRunsWhileDisabledAndStartWaitsForEnable) {
   p->set_enabled(false);
   p->set_enabled(true);
   run_frames(w, 2);
-  EXPECT_EQ(j.lines, (Lines{"p.create", "p.enable", "p.start", "p.disable", "p.enable"})) << "start runs once";
+  EXPECT_EQ(j.lines, (Lines{"p.create", "p.enable", "p.start", "p.disable", "p.enable"}))
+      << "start runs once";
 }
 
 TEST(Lifecycle, StartComesBeforeFirstUpdateAndObjectsMadeDuringUpdatesStartNextFrame) {
@@ -90,7 +91,8 @@ TEST(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndReactivatingEnablesIt) {
   EXPECT_FALSE(kid->active_in_hierarchy());
   EXPECT_TRUE(kid->active_self());
   root->set_active(true);
-  EXPECT_EQ(j.lines, (Lines{"kid.disable", "kid.enable"})) << "an object that is itself off stays off";
+  EXPECT_EQ(j.lines, (Lines{"kid.disable", "kid.enable"}))
+      << "an object that is itself off stays off";
   off->set_active(true);
   EXPECT_EQ(j.lines.back(), "off.enable");
   EXPECT_EQ(j.lines[j.lines.size() - 2], "off.create");
@@ -121,7 +123,8 @@ TEST(Lifecycle, DestroyWaitsForTheEndOfTheFrameAndReferencesThenReadAbsent) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(kid_ref);
   EXPECT_TRUE(ref.is_dangling());
-  EXPECT_EQ((Lines{"kid.create", "kid.enable", "kid.start", "kid.disable", "kid.destroy"}), j.lines);
+  EXPECT_EQ((Lines{"kid.create", "kid.enable", "kid.start", "kid.disable", "kid.destroy"}),
+            j.lines);
   EXPECT_EQ(w.find_object("victim"), nullptr);
 }
 

@@ -13,7 +13,9 @@ class Host : public Component {
   ENG_COMPONENT(Host)
  public:
   Lines log;
-  void mark(const std::string& s) { log.push_back(s + "@" + std::to_string(world().time().frame_count())); }
+  void mark(const std::string& s) {
+    log.push_back(s + "@" + std::to_string(world().time().frame_count()));
+  }
 
   Routine Seconds(double s) {
     mark("begin");
@@ -84,8 +86,8 @@ TEST_F(Fixture, SecondsWaitsCountScaledTimeFromTheNextFrame) {
     float scale;
     const char* end;
   };
-  for (const Case& c : {Case{2.0, 1.0f, "end@120"}, Case{0.0, 1.0f, "end@1"}, Case{1.0 / 60.0, 1.0f, "end@1"},
-                        Case{1.0, 0.5f, "end@120"}}) {
+  for (const Case& c : {Case{2.0, 1.0f, "end@120"}, Case{0.0, 1.0f, "end@1"},
+                        Case{1.0 / 60.0, 1.0f, "end@1"}, Case{1.0, 0.5f, "end@120"}}) {
     World fresh;
     Host* h = fresh.create_object("h")->add<Host>();
     fresh.time().set_time_scale(c.scale);

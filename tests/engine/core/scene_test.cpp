@@ -49,7 +49,8 @@ TEST_F(Scenes, ALoadReplacesEverythingButTheSurvivors) {
   EXPECT_NE(w.find_object("keeper"), nullptr);
   EXPECT_NE(w.find_object("kept child"), nullptr);
   EXPECT_EQ(w.scheduler().count(), 1u) << "the survivor's routine goes on, the scene's ends";
-  EXPECT_EQ(w.find_first<Marker>()->label, "keeper") << "finds follow creation order: the survivor first";
+  EXPECT_EQ(w.find_first<Marker>()->label, "keeper")
+      << "finds follow creation order: the survivor first";
   EXPECT_EQ(Marker::last->label, "scene");
   EXPECT_EQ(w.time().scene_time(), 0.0);
 }

@@ -25,7 +25,8 @@ TEST(Random, SeedGivesTheStoredSequence) {
   Random level(2024);
   const int ints[] = {12, 31, 78, 3, 73, 72, 83, 7};
   for (int e : ints) EXPECT_EQ(level.range_int(0, 100), e);
-  const float floats[] = {271.722046f, 293.752014f, 246.429321f, 24.5115662f, 195.826599f, -159.684631f};
+  const float floats[] = {271.722046f, 293.752014f, 246.429321f,
+                          24.5115662f, 195.826599f, -159.684631f};
   for (float e : floats) EXPECT_EQ(level.range_float(-360.0f, 360.0f), e);
   const float units[] = {0.860692739f, 0.015676083f, 0.924916148f, 0.454576939f};
   for (float e : units) EXPECT_EQ(level.value(), e);
@@ -111,13 +112,15 @@ TEST(Random, FloatRangesReachBothEndsExactly) {
   };
   // The game's literal ranges, ranges whose upper end a + (b - a) * 1 misses by a rounding step
   // (-38.32..11.6 gives 11.5999985, -49.14..3.03 gives 3.02999878), and a reversed one.
-  const Case cases[] = {{0.3f, 0.4f},     {20, 30},       {0.9f, 1.15f}, {0.5f, 1.5f},   {1.2f, 2},
-                        {0.05f, 0.1f},    {40, 60},       {-360, 360},   {-38.32f, 11.6f}, {-49.14f, 3.03f},
-                        {-36.7f, 38.07f}, {1e-8f, 1e8f},  {1, -1}};
+  const Case cases[] = {{0.3f, 0.4f},     {20, 30},         {0.9f, 1.15f},    {0.5f, 1.5f},
+                        {1.2f, 2},        {0.05f, 0.1f},    {40, 60},         {-360, 360},
+                        {-38.32f, 11.6f}, {-49.14f, 3.03f}, {-36.7f, 38.07f}, {1e-8f, 1e8f},
+                        {1, -1}};
   const float top = Random::unit_from_bits(0xffffffffu);
   const float almost = Random::unit_from_bits(0xfffffeffu);
   for (const auto& c : cases) {
-    EXPECT_EQ(Random::range_from_unit(c.a, c.b, Random::unit_from_bits(0u)), c.a) << c.a << ".." << c.b;
+    EXPECT_EQ(Random::range_from_unit(c.a, c.b, Random::unit_from_bits(0u)), c.a)
+        << c.a << ".." << c.b;
     EXPECT_EQ(Random::range_from_unit(c.a, c.b, top), c.b) << c.a << ".." << c.b;
     const float v = Random::range_from_unit(c.a, c.b, almost);
     EXPECT_GE(v, std::min(c.a, c.b));

@@ -50,7 +50,8 @@ TEST_F(ConvexPieceTest, AThrownSpinningPieceComesToRestOnItsHull) {
   struct Case {
     vec3 scale;
     float lift;
-  } cases[] = {{vec3(1.0f), 0.0f}, {vec3(0.6f), 0.0f}, {vec3(1.0f, 2.0f, 1.0f), 0.0f}, {vec3(0.8f), 1.0f}};
+  } cases[] = {
+      {vec3(1.0f), 0.0f}, {vec3(0.6f), 0.0f}, {vec3(1.0f, 2.0f, 1.0f), 0.0f}, {vec3(0.8f), 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.scale) + " lift " + std::to_string(c.lift));
     const vec3 scale = c.scale;

@@ -62,7 +62,8 @@ struct Chain {
     }
     mesh->submeshes = {a, b};
     mesh->recalculate_bounds();
-    for (Object* bone : bones) mesh->bind_poses.push_back(bone->world_to_local() * body->local_to_world());
+    for (Object* bone : bones)
+      mesh->bind_poses.push_back(bone->world_to_local() * body->local_to_world());
     smr = body->add<SkinnedMeshRenderer>();
     smr->shared_mesh = mesh;
     smr->root_bone = bones[0];
@@ -70,7 +71,8 @@ struct Chain {
   }
   void bend(float degrees) {
     bones[1]->set_local_rotation(angle_axis(degrees, {0, 0, 1}) * bones[1]->local_rotation());
-    bones[2]->set_local_rotation(angle_axis(-degrees * 0.5f, {1, 0, 0}) * bones[2]->local_rotation());
+    bones[2]->set_local_rotation(angle_axis(-degrees * 0.5f, {1, 0, 0}) *
+                                 bones[2]->local_rotation());
   }
 };
 
@@ -106,7 +108,8 @@ TEST(RuntimeSkin, ARendererBuiltFromASnapshotPosesLikeTheOriginal) {
   chain.smr->bake_mesh(*split);
   split->bone_weights = chain.smr->shared_mesh->bone_weights;
   const mat4 unscale = glm::inverse(glm::scale(mat4(1.0f), body->local_scale()));
-  for (const Ref<Object>& b : chain.smr->bones) split->bind_poses.push_back(b->world_to_local() * body->local_to_world() * unscale);
+  for (const Ref<Object>& b : chain.smr->bones)
+    split->bind_poses.push_back(b->world_to_local() * body->local_to_world() * unscale);
   // The slicer adds a cap: one sub-mesh more than the original has.
   split->submeshes.push_back({0, 1, 2});
   split->mark_changed();
@@ -142,7 +145,8 @@ TEST(RuntimeSkin, ARendererBuiltFromASnapshotPosesLikeTheOriginal) {
     const auto& weights = chain.smr->shared_mesh->bone_weights;
     for (size_t i = 0; i < want.size(); ++i) {
       const bool rigid = weights[i].weight[0] == 1.0f || weights[i].weight[1] == 1.0f;
-      expect_near(got[i], want[i], more == 0.0f || rigid ? 1e-4f : 0.05f, "vertex " + std::to_string(i));
+      expect_near(got[i], want[i], more == 0.0f || rigid ? 1e-4f : 0.05f,
+                  "vertex " + std::to_string(i));
     }
   }
   Mesh baked;
@@ -161,8 +165,9 @@ TEST(RuntimeSkin, TheBakeOfABentSkeletonMatchesSkinningByHand) {
     for (int j = 0; j < 4; ++j) {
       const BoneWeight& bw = m.bone_weights[v];
       if (bw.weight[j] == 0.0f) continue;
-      p += bw.weight[j] * vec3(chain.bones[static_cast<size_t>(bw.index[j])]->local_to_world() *
-                               m.bind_poses[static_cast<size_t>(bw.index[j])] * vec4(m.vertices[v], 1.0f));
+      p += bw.weight[j] *
+           vec3(chain.bones[static_cast<size_t>(bw.index[j])]->local_to_world() *
+                m.bind_poses[static_cast<size_t>(bw.index[j])] * vec4(m.vertices[v], 1.0f));
     }
     expect_near(got[v], p, 1e-4f, "vertex " + std::to_string(v));
   }

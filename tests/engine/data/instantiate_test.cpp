@@ -48,7 +48,8 @@ TEST(Instantiate, ReferencesIntoTheCopyAreRemappedAndOthersKept) {
   EXPECT_EQ(cl->outside.get(), outside);
   EXPECT_EQ(cl->any.get(), cblade->get<Mover>());
   EXPECT_EQ(cl->objects, (std::vector<Ref<Object>>{ctooth, outside, nullptr, copy}));
-  EXPECT_EQ(cl->movers, (std::vector<Ref<Mover>>{cblade->get<Mover>(), outside_mover, copy->get<Mover>()}));
+  EXPECT_EQ(cl->movers,
+            (std::vector<Ref<Mover>>{cblade->get<Mover>(), outside_mover, copy->get<Mover>()}));
   EXPECT_EQ(copy->get<Mover>()->maxSpeed, 7.0f);
 
   EXPECT_EQ(l->child.get(), blade) << "the template itself is untouched";
@@ -132,7 +133,8 @@ TEST(Instantiate, CopiesObjectStateAndEveryListedField) {
   EXPECT_FALSE(copy->find_child("Marker")->active_self());
   // Every value kind at once; references are compared below.
   EXPECT_EQ(write_fields(*c).dump(), write_fields(*k).dump());
-  EXPECT_EQ(c->path[0].marker.get(), copy->find_child("Marker")) << "references inside records are remapped";
+  EXPECT_EQ(c->path[0].marker.get(), copy->find_child("Marker"))
+      << "references inside records are remapped";
   EXPECT_EQ(c->switches, (std::vector<bool>{true, false, true}));
 }
 
@@ -205,7 +207,8 @@ TEST(Instantiate, PoseVariants) {
 
   Object* under = instantiate(tpl, parent);
   EXPECT_EQ(under->parent(), parent);
-  EXPECT_EQ(under->local_position(), vec3(1, 2, 3)) << "the template's pose is taken relative to the parent";
+  EXPECT_EQ(under->local_position(), vec3(1, 2, 3))
+      << "the template's pose is taken relative to the parent";
 
   const quat rot = from_euler(0, 45, 0);
   Object* placed = instantiate(tpl, vec3(5, 6, 7), rot);

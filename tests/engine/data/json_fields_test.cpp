@@ -84,7 +84,8 @@ TEST(JsonFields, EveryFieldKindRoundTrips) {
   EXPECT_EQ(j["settings"].dump(), R"({"gravity":-20,"mode":"Run","counts":[1,2,3]})");
   EXPECT_EQ(j["path"][0]["marker"], "#A");
   EXPECT_EQ(j["grid"].dump(), "[[1,2],[],[3]]");
-  const vec3 turn(j["turn"]["x"].get<float>(), j["turn"]["y"].get<float>(), j["turn"]["z"].get<float>());
+  const vec3 turn(j["turn"]["x"].get<float>(), j["turn"]["y"].get<float>(),
+                  j["turn"]["z"].get<float>());
   EXPECT_NEAR(turn.x, 10, 1e-3);
   EXPECT_NEAR(turn.y, 20, 1e-3);
   EXPECT_NEAR(turn.z, 30, 1e-3);
@@ -142,25 +143,31 @@ TEST(JsonFields, ErrorsNameThePathAndWhatWasExpected) {
       {R"({"maxSpeeed": 2})", "/c/maxSpeeed", "unknown field 'maxSpeeed' on Kinds"},
       {R"({"speed": "fast"})", "/c/speed", "expected a number, got a string"},
       {R"({"count": 1.5})", "/c/count", "expected an integer, got 1.5"},
-      {R"({"count": 3000000000})", "/c/count", "expected an integer, got 3000000000 (out of range)"},
+      {R"({"count": 3000000000})", "/c/count",
+       "expected an integer, got 3000000000 (out of range)"},
       {R"({"flag": 1})", "/c/flag", "expected true or false, got a number"},
       {R"({"label": null})", "/c/label", "expected a string, got null"},
       {R"({"offset": {"x": 1, "y": 2}})", "/c/offset", "missing 'z' in an object {x, y, z}"},
       {R"({"offset": [1, 2, 3]})", "/c/offset", "expected an object {x, y, z}, got an array"},
-      {R"({"tint": {"r": 1, "g": 1, "b": 1, "q": 1}})", "/c/tint", "unknown key 'q' in an object {r, g, b, a}"},
-      {R"({"turn": {"x": "up", "y": 0, "z": 0}})", "/c/turn", "'x': expected a number, got a string"},
-      {R"({"mode": "Swim"})", "/c/mode", "unknown enum name 'Swim' (expected one of: Walk, Run, Fly)"},
+      {R"({"tint": {"r": 1, "g": 1, "b": 1, "q": 1}})", "/c/tint",
+       "unknown key 'q' in an object {r, g, b, a}"},
+      {R"({"turn": {"x": "up", "y": 0, "z": 0}})", "/c/turn",
+       "'x': expected a number, got a string"},
+      {R"({"mode": "Swim"})", "/c/mode",
+       "unknown enum name 'Swim' (expected one of: Walk, Run, Fly)"},
       {R"({"mode": 7})", "/c/mode", "unknown enum value 7 (expected one of: Walk, Run, Fly)"},
       {R"({"plain": "B"})", "/c/plain", "expected a number, got a string"},
       {R"({"ramp": [[0, 1, 2]]})", "/c/ramp",
        "entry 0: expected a list of [time, value, inTangent, outTangent], got an array"},
-      {R"({"fade": {"colors": [[0, 1, 1]]}})", "/c/fade", "colors: entry 0: expected [t, r, g, b], got an array"},
+      {R"({"fade": {"colors": [[0, 1, 1]]}})", "/c/fade",
+       "colors: entry 0: expected [t, r, g, b], got an array"},
       {R"({"weights": 3})", "/c/weights", "expected an array, got a number"},
       {R"({"weights": [1, true]})", "/c/weights/1", "expected a number, got a boolean"},
       {R"({"settings": {"gravty": 1}})", "/c/settings/gravty",
        "unknown field 'gravty' on Kinds.settings (did you mean 'gravity'?)"},
       {R"({"path": [{}, {"wait": "x"}]})", "/c/path/1/wait", "expected a number, got a string"},
-      {R"({"path": [{"wiat": 1}]})", "/c/path/0/wiat", "unknown field 'wiat' on Kinds.path (did you mean 'wait'?)"},
+      {R"({"path": [{"wiat": 1}]})", "/c/path/0/wiat",
+       "unknown field 'wiat' on Kinds.path (did you mean 'wait'?)"},
       {R"({"target": 5})", "/c/target", "expected a reference string or null, got a number"},
       {R"({"target": "#x"})", "/c/target", "references cannot be resolved here"},
       {R"({"a~b/c": 5})", "/c/a~0b~1c", "unknown field 'a~b/c' on Kinds"},
@@ -171,21 +178,26 @@ TEST(JsonFields, ErrorsNameThePathAndWhatWasExpected) {
     JsonReadContext ctx{"scene.json", &errors, nullptr};
     read_fields(k, Json::parse(c.json), "/c", ctx);
     ASSERT_EQ(errors.size(), 1u) << c.json;
-    EXPECT_EQ(errors[0], (DataError{"scene.json", c.path, c.message})) << c.json << "\n" << to_string(errors[0]);
+    EXPECT_EQ(errors[0], (DataError{"scene.json", c.path, c.message})) << c.json << "\n"
+                                                                       << to_string(errors[0]);
   }
   Mover m;
   std::vector<DataError> errors;
   JsonReadContext ctx{"f.json", &errors, nullptr};
-  read_fields(m, Json::parse(R"({"maxSpeeed": 2, "lane": "left"})"), "/objects/2/components/0", ctx);
+  read_fields(m, Json::parse(R"({"maxSpeeed": 2, "lane": "left"})"), "/objects/2/components/0",
+              ctx);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(to_string(errors[0]), "f.json:/objects/2/components/0/lane: expected an integer, got a string");
+  EXPECT_EQ(to_string(errors[0]),
+            "f.json:/objects/2/components/0/lane: expected an integer, got a string");
   EXPECT_EQ(to_string(errors[1]),
-            "f.json:/objects/2/components/0/maxSpeeed: unknown field 'maxSpeeed' on Mover (did you mean 'maxSpeed'?)");
+            "f.json:/objects/2/components/0/maxSpeeed: unknown field 'maxSpeeed' on Mover (did you "
+            "mean 'maxSpeed'?)");
   EXPECT_EQ(m.lane, 0) << "a bad value leaves the field alone";
 }
 
 std::string Nested(int depth, const std::string& inside = "1") {
-  return std::string(static_cast<size_t>(depth), '[') + inside + std::string(static_cast<size_t>(depth), ']');
+  return std::string(static_cast<size_t>(depth), '[') + inside +
+         std::string(static_cast<size_t>(depth), ']');
 }
 
 TEST(JsonFields, DocumentsNestedTooDeepAreRefusedWithTheirPlace) {
@@ -198,12 +210,15 @@ TEST(JsonFields, DocumentsNestedTooDeepAreRefusedWithTheirPlace) {
   const Case cases[] = {
       {"at the limit", Nested(max_json_depth), ""},
       {"one past it", deep, "line 1, column " + std::to_string(max_json_depth + 1)},
-      {"objects count as levels too", std::string(max_json_depth, '[') + "{\"a\": 1}", "line 1, column 257"},
+      {"objects count as levels too", std::string(max_json_depth, '[') + "{\"a\": 1}",
+       "line 1, column 257"},
       {"a hundred thousand deep", Nested(100000), "line 1, column 257"},
       {"on a later line", "{\"a\":\n  " + deep + "}", "line 2, column 258"},
       {"brackets in strings do not count", "[\"" + std::string(1000, '[') + "\\\"[\"]", ""},
-      {"nor in comments", "// " + std::string(1000, '{') + "\n/* " + std::string(1000, '[') + " */ [1]", ""},
-      {"closed levels are given back", "[" + Nested(max_json_depth - 1) + ", " + Nested(max_json_depth - 1) + "]", ""},
+      {"nor in comments",
+       "// " + std::string(1000, '{') + "\n/* " + std::string(1000, '[') + " */ [1]", ""},
+      {"closed levels are given back",
+       "[" + Nested(max_json_depth - 1) + ", " + Nested(max_json_depth - 1) + "]", ""},
       {"unclosed but shallow", "[[[", ""},
   };
   for (const Case& c : cases) {
@@ -219,22 +234,25 @@ TEST(JsonFields, DocumentsNestedTooDeepAreRefusedWithTheirPlace) {
 
   // Through the file reader the message names the file; a record text is refused.
   const std::string path = (std::filesystem::temp_directory_path() /
-                            ("holdrun_deep_" + std::to_string(::getpid()) + ".json")).string();
+                            ("holdrun_deep_" + std::to_string(::getpid()) + ".json"))
+                               .string();
   std::ofstream(path) << "{\"children\": " << Nested(100000) << "}";
   Json doc;
   std::vector<DataError> errors;
   EXPECT_FALSE(read_json_file(path, doc, errors));
   std::filesystem::remove(path);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(to_string(errors[0]), path + ": nested deeper than 256 levels of arrays and objects at line 1, column 269");
+  EXPECT_EQ(to_string(errors[0]),
+            path + ": nested deeper than 256 levels of arrays and objects at line 1, column 269");
   Prefs p{};
   EXPECT_FALSE(from_json_text(p, "{\"swatches\": " + Nested(100000, "{}") + "}"));
 
   // Not JSON at all keeps the parser's own words, place included.
   std::string error;
   EXPECT_FALSE(parse_json_text("{\"a\": [1, 2}", doc, error));
-  EXPECT_EQ(error, "not valid JSON: parse error at line 1, column 12: syntax error while parsing array - "
-                   "unexpected '}'; expected ']'");
+  EXPECT_EQ(error,
+            "not valid JSON: parse error at line 1, column 12: syntax error while parsing array - "
+            "unexpected '}'; expected ']'");
 }
 
 TEST(JsonFields, ANumberLimitRefusesHugeAndNonFiniteNumbers) {
@@ -251,11 +269,16 @@ TEST(JsonFields, ANumberLimitRefusesHugeAndNonFiniteNumbers) {
       {R"({"speed": 1e38})", "/c/speed", "expected a number from -1e+06 to 1e+06, got 1e+38"},
       {R"({"precise": 1e300})", "/c/precise", "expected a number from -1e+06 to 1e+06, got 1e+300"},
       {R"({"count": 2000000})", "/c/count", "expected a number from -1e+06 to 1e+06, got 2e+06"},
-      {R"({"offset": {"x": 0, "y": "inf", "z": 0}})", "/c/offset", "'y': expected a finite number, got inf"},
-      {R"({"turn": {"x": 0, "y": 0, "z": -3e7}})", "/c/turn", "'z': expected a number from -1e+06 to 1e+06, got -3e+07"},
-      {R"({"ramp": [[0, 0], [1, "nan"]]})", "/c/ramp", "[1]: [1]: expected a finite number, got nan"},
-      {R"({"weights": [0.5, 1e9]})", "/c/weights/1", "expected a number from -1e+06 to 1e+06, got 1e+09"},
-      {R"({"settings": {"gravity": "nan"}})", "/c/settings/gravity", "expected a finite number, got nan"},
+      {R"({"offset": {"x": 0, "y": "inf", "z": 0}})", "/c/offset",
+       "'y': expected a finite number, got inf"},
+      {R"({"turn": {"x": 0, "y": 0, "z": -3e7}})", "/c/turn",
+       "'z': expected a number from -1e+06 to 1e+06, got -3e+07"},
+      {R"({"ramp": [[0, 0], [1, "nan"]]})", "/c/ramp",
+       "[1]: [1]: expected a finite number, got nan"},
+      {R"({"weights": [0.5, 1e9]})", "/c/weights/1",
+       "expected a number from -1e+06 to 1e+06, got 1e+09"},
+      {R"({"settings": {"gravity": "nan"}})", "/c/settings/gravity",
+       "expected a finite number, got nan"},
       {R"({"label": "nan"})", "", ""},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,8 @@ struct Content : ::testing::Test {
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("holdrun_data_" + std::to_string(getpid()) + "_" + info->name());
+    root = fs::temp_directory_path() /
+           ("holdrun_data_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(root);
     fs::create_directories(root / "templates");
     register_test_types(types);
@@ -90,7 +91,8 @@ TEST_F(Content, TemplateLoadsOnceAsAnAssetWithItsReferences) {
   EXPECT_EQ(l->sibling.get(), saw->get<Mover>());
   EXPECT_EQ(l->any.get(), tooth->get<Mover>());
   EXPECT_EQ(l->objects, (std::vector<Ref<Object>>{saw, tooth, nullptr}));
-  EXPECT_EQ(l->movers, (std::vector<Ref<Mover>>{tooth->get<Mover>()})) << "an object named for a component reference";
+  EXPECT_EQ(l->movers, (std::vector<Ref<Mover>>{tooth->get<Mover>()}))
+      << "an object named for a component reference";
 
   EXPECT_TRUE(journal.lines.empty()) << "templates run no hooks";
   EXPECT_EQ(world.find_first<Mover>(true), nullptr) << "templates are never found";
@@ -101,7 +103,8 @@ TEST_F(Content, TemplateLoadsOnceAsAnAssetWithItsReferences) {
 }
 
 TEST_F(Content, FileErrorsNameTheFilePathAndExpectation) {
-  tpl("parts/blade", R"({"name": "Blade", "components": [{"type": "Mover"}], "children": [{"name": "Tip"}]})");
+  tpl("parts/blade",
+      R"({"name": "Blade", "components": [{"type": "Mover"}], "children": [{"name": "Tip"}]})");
   const std::string nope = library->path_of("nope");
   struct Case {
     const char* json;
@@ -109,28 +112,31 @@ TEST_F(Content, FileErrorsNameTheFilePathAndExpectation) {
     std::string message;
   };
   const Case cases[] = {
-      {R"({"name": "A", "components": [{"type": "Mover", "maxSpeeed": 1}]})", "/components/0/maxSpeeed",
-       "unknown field 'maxSpeeed' on Mover (did you mean 'maxSpeed'?)"},
-      {R"({"name": "A", "components": [{"type": "Mover", "maxSpeed": "x"}]})", "/components/0/maxSpeed",
-       "expected a number, got a string"},
-      {R"({"name": "A", "components": [{"type": "Moover"}]})", "/components/0/type", "unknown component type 'Moover'"},
+      {R"({"name": "A", "components": [{"type": "Mover", "maxSpeeed": 1}]})",
+       "/components/0/maxSpeeed", "unknown field 'maxSpeeed' on Mover (did you mean 'maxSpeed'?)"},
+      {R"({"name": "A", "components": [{"type": "Mover", "maxSpeed": "x"}]})",
+       "/components/0/maxSpeed", "expected a number, got a string"},
+      {R"({"name": "A", "components": [{"type": "Moover"}]})", "/components/0/type",
+       "unknown component type 'Moover'"},
       {R"({"name": "A", "components": [{"maxSpeed": 1}]})", "/components/0", "missing 'type'"},
-      {R"({"name": "A", "components": [{"type": "Mover", "enabled": "yes"}]})", "/components/0/enabled",
-       "expected true or false, got a string"},
+      {R"({"name": "A", "components": [{"type": "Mover", "enabled": "yes"}]})",
+       "/components/0/enabled", "expected true or false, got a string"},
       {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Linker", "child": "#B/Nope"}]}]})",
        "/children/0/components/0/child", "'#B/Nope' names no object in this file"},
-      {R"({"name": "A", "components": [{"type": "Linker", "sibling": "#:Linker"}]})", "/components/0/sibling",
-       "expected a Mover, '#:Linker' is a Linker"},
-      {R"({"name": "A", "components": [{"type": "Linker", "sibling": "#"}]})", "/components/0/sibling",
-       "expected an object with a Mover, '#' has none"},
-      {R"({"name": "A", "components": [{"type": "Linker", "child": "#:Linker"}]})", "/components/0/child",
+      {R"({"name": "A", "components": [{"type": "Linker", "sibling": "#:Linker"}]})",
+       "/components/0/sibling", "expected a Mover, '#:Linker' is a Linker"},
+      {R"({"name": "A", "components": [{"type": "Linker", "sibling": "#"}]})",
+       "/components/0/sibling", "expected an object with a Mover, '#' has none"},
+      {R"({"name": "A", "components": [{"type": "Linker", "child": "#:Linker"}]})",
+       "/components/0/child",
        "expected an object reference, got the component reference '#:Linker'"},
-      {R"({"name": "A", "components": [{"type": "Linker", "any": "#:Mover"}]})", "/components/0/any",
-       "'#:Mover' names no component: 'A' has no Mover"},
-      {R"({"name": "A", "components": [{"type": "Linker", "child": "Blade"}]})", "/components/0/child",
+      {R"({"name": "A", "components": [{"type": "Linker", "any": "#:Mover"}]})",
+       "/components/0/any", "'#:Mover' names no component: 'A' has no Mover"},
+      {R"({"name": "A", "components": [{"type": "Linker", "child": "Blade"}]})",
+       "/components/0/child",
        "expected a reference \"#path\", \"#path:Type\" or \"tpl:name\", got 'Blade'"},
-      {R"({"name": "A", "components": [{"type": "Linker", "outside": "tpl:nope"}]})", "/components/0/outside",
-       "unknown template 'nope' (no file " + nope + ")"},
+      {R"({"name": "A", "components": [{"type": "Linker", "outside": "tpl:nope"}]})",
+       "/components/0/outside", "unknown template 'nope' (no file " + nope + ")"},
       {R"({"name": "A", "children": [{"instance": "nope"}]})", "/children/0/instance",
        "unknown template 'nope' (no file " + nope + ")"},
       {R"({"name": "A", "children": [{"instance": "../secrets"}]})", "/children/0/instance",
@@ -140,13 +146,16 @@ TEST_F(Content, FileErrorsNameTheFilePathAndExpectation) {
       {R"({"name": "A", "children": [{"instance": "parts/blade", "overrides": {"Tip:Mover": {}}}]})",
        "/children/0/overrides/Tip:Mover", "no Mover component on 'Tip' in template 'parts/blade'"},
       {R"({"name": "A", "children": [{"instance": "parts/blade", "overrides": {":Mover": {"lanes": 1}}}]})",
-       "/children/0/overrides/:Mover/lanes", "unknown field 'lanes' on Mover (did you mean 'lane'?)"},
+       "/children/0/overrides/:Mover/lanes",
+       "unknown field 'lanes' on Mover (did you mean 'lane'?)"},
       {R"({"name": "A", "children": [{"instance": "parts/blade", "overrides": {"Tip": {}}}]})",
-       "/children/0/overrides/Tip", "expected a key \"relative/path:ComponentType\" (\":Type\" for the instance's root)"},
+       "/children/0/overrides/Tip",
+       "expected a key \"relative/path:ComponentType\" (\":Type\" for the instance's root)"},
       {R"({"name": "A", "compnents": []})", "/compnents", "unknown key 'compnents' on an object"},
       {R"({"name": "A", "layer": 40})", "/layer", "expected a layer from 0 to 31, got 40"},
       {R"({"components": []})", "", "missing 'name'"},
-      {R"({"name": "A", "children": {}})", "/children", "expected an array of objects, got an object"},
+      {R"({"name": "A", "children": {}})", "/children",
+       "expected an array of objects, got an object"},
       {R"({"name": "A", "position": {"x": 1}})", "/position", "missing 'y' in an object {x, y, z}"},
   };
   int n = 0;
@@ -165,12 +174,15 @@ TEST_F(Content, FileErrorsNameTheFilePathAndExpectation) {
   EXPECT_EQ(library->get("broken"), nullptr);
   ASSERT_FALSE(library->errors().empty());
   EXPECT_EQ(library->errors().back().file, broken);
-  EXPECT_EQ(library->errors().back().message.rfind("not valid JSON: parse error at line 1, column 10", 0), 0u)
+  EXPECT_EQ(
+      library->errors().back().message.rfind("not valid JSON: parse error at line 1, column 10", 0),
+      0u)
       << library->errors().back().message;
 
   const size_t before = library->errors().size();
   EXPECT_EQ(library->get("bad0"), nullptr);
-  EXPECT_EQ(library->errors().size(), before) << "a failed template is not tried (or reported) again";
+  EXPECT_EQ(library->errors().size(), before)
+      << "a failed template is not tried (or reported) again";
   EXPECT_EQ(library->get("missing/one"), nullptr);
   ASSERT_EQ(library->errors().size(), before + 1);
   EXPECT_EQ(library->errors().back().message,
@@ -180,7 +192,8 @@ TEST_F(Content, FileErrorsNameTheFilePathAndExpectation) {
 TEST_F(Content, InstanceCyclesAreErrorsButMutualReferencesAreFine) {
   const std::string a = tpl("a", R"({"name": "A", "children": [{"instance": "b"}]})");
   const std::string b = tpl("b", R"({"name": "B", "children": [{"instance": "a"}]})");
-  const std::string self = tpl("self", R"({"name": "S", "children": [{"name": "K", "children": [{"instance": "self"}]}]})");
+  const std::string self = tpl(
+      "self", R"({"name": "S", "children": [{"name": "K", "children": [{"instance": "self"}]}]})");
   EXPECT_EQ(library->get("a"), nullptr);
   EXPECT_EQ(library->get("self"), nullptr);
   EXPECT_EQ(library->errors(),
@@ -190,8 +203,10 @@ TEST_F(Content, InstanceCyclesAreErrorsButMutualReferencesAreFine) {
                 {self, "/children/0/children/0/instance", "template cycle: self -> self"},
             }));
 
-  tpl("gun", R"({"name": "Gun", "components": [{"type": "Linker", "outside": "tpl:bullet", "any": "tpl:bullet:Mover"}]})");
-  tpl("bullet", R"({"name": "Bullet", "components": [{"type": "Mover"}, {"type": "Linker", "outside": "tpl:gun"}]})");
+  tpl("gun",
+      R"({"name": "Gun", "components": [{"type": "Linker", "outside": "tpl:bullet", "any": "tpl:bullet:Mover"}]})");
+  tpl("bullet",
+      R"({"name": "Bullet", "components": [{"type": "Mover"}, {"type": "Linker", "outside": "tpl:gun"}]})");
   Object* gun = library->get("gun");
   Object* bullet = library->get("bullet");
   ASSERT_TRUE(gun && bullet);
@@ -239,7 +254,8 @@ TEST_F(Content, NestedInstancesWithOverridesBeforeHooks) {
   EXPECT_EQ(l->child.get(), tip) << "remapped through both copies";
   EXPECT_EQ(l->sibling.get(), left->get<Mover>());
   EXPECT_EQ(l->objects, (std::vector<Ref<Object>>{right}));
-  EXPECT_EQ(library->get("parts/blade")->get<Mover>()->maxSpeed, 1.0f) << "templates are not changed by overrides";
+  EXPECT_EQ(library->get("parts/blade")->get<Mover>()->maxSpeed, 1.0f)
+      << "templates are not changed by overrides";
   EXPECT_EQ(library->get("saw")->find_child("Left/Tip")->get<Mover>()->maxSpeed, 2.0f);
   EXPECT_EQ(journal.lines, (Lines{"left.create isClone=1 awakeIsDone=0", "left.enable",
                                   "blade.create isClone=0 awakeIsDone=0", "blade.enable"}));
@@ -266,8 +282,10 @@ TEST_F(Content, SceneWithOneBadReferenceLeavesTheWorldUnchanged) {
   const std::string bad = write("scenes/bad.json", menu("#Canvas/GameScreen/Restrat"));
   std::vector<DataError> errors;
   EXPECT_FALSE(load_scene_file(world, *library, bad, &errors));
-  EXPECT_EQ(errors, (std::vector<DataError>{{bad, "/objects/1/components/0/outside",
-                                             "'#Canvas/GameScreen/Restrat' names no object in this file"}}));
+  EXPECT_EQ(
+      errors,
+      (std::vector<DataError>{{bad, "/objects/1/components/0/outside",
+                               "'#Canvas/GameScreen/Restrat' names no object in this file"}}));
   EXPECT_EQ(world.object_count(), objects);
   EXPECT_EQ(world.component_count(), components);
   EXPECT_TRUE(world.roots().empty());
@@ -291,15 +309,18 @@ TEST_F(Content, SceneWithOneBadReferenceLeavesTheWorldUnchanged) {
 }
 
 TEST_F(Content, SceneErrorsIncludeTheTemplatesItLoaded) {
-  const std::string t = tpl("spikes", R"({"name": "Spikes", "components": [{"type": "Mover", "maxSpeed": true}]})");
-  const std::string scene = write("scenes/s.json", R"({"objects": [{"instance": "spikes"}], "extra": 1})");
+  const std::string t =
+      tpl("spikes", R"({"name": "Spikes", "components": [{"type": "Mover", "maxSpeed": true}]})");
+  const std::string scene =
+      write("scenes/s.json", R"({"objects": [{"instance": "spikes"}], "extra": 1})");
   std::vector<DataError> errors;
   EXPECT_FALSE(load_scene_file(world, *library, scene, &errors));
-  EXPECT_EQ(errors, (std::vector<DataError>{
-                        {scene, "/extra", "unknown key 'extra' in a scene"},
-                        {scene, "/objects/0/instance", "template 'spikes' has errors (see " + t + ")"},
-                        {t, "/components/0/maxSpeed", "expected a number, got a boolean"},
-                    }));
+  EXPECT_EQ(errors,
+            (std::vector<DataError>{
+                {scene, "/extra", "unknown key 'extra' in a scene"},
+                {scene, "/objects/0/instance", "template 'spikes' has errors (see " + t + ")"},
+                {t, "/components/0/maxSpeed", "expected a number, got a boolean"},
+            }));
 
   for (const char* text : {R"({"objects": 3})", R"([])", R"({})"}) {
     const std::string p = write("scenes/odd.json", text);
@@ -324,8 +345,9 @@ TEST_F(Content, CheckingASceneNeverTouchesTheWorld) {
 TEST_F(Content, SceneBuilderLoadsByBuildIndexAndReportsErrors) {
   tpl("saw", R"({"name": "Saw", "components": [{"type": "Mover"}]})");
   std::vector<DataError> reported;
-  world.register_scene(1, "game", scene_builder(*library, write("scenes/game.json", menu("#Canvas")),
-                                                [&](const DataError& e) { reported.push_back(e); }));
+  world.register_scene(1, "game",
+                       scene_builder(*library, write("scenes/game.json", menu("#Canvas")),
+                                     [&](const DataError& e) { reported.push_back(e); }));
   const std::string bad = write("scenes/shop.json", menu("#Nowhere"));
   world.register_scene(2, "shop", scene_builder(*library, bad));
   world.boot(1);
@@ -341,12 +363,16 @@ TEST_F(Content, SceneBuilderLoadsByBuildIndexAndReportsErrors) {
   world.load_scene(2);
   world.frame(1.0f / 60.0f);
   EXPECT_TRUE(world.roots().empty());
-  EXPECT_TRUE(log.contains(LogLevel::Error, bad + ":/objects/1/components/0/outside: '#Nowhere' names no object in this file"));
+  EXPECT_TRUE(log.contains(
+      LogLevel::Error,
+      bad + ":/objects/1/components/0/outside: '#Nowhere' names no object in this file"));
 }
 
 TEST_F(Content, LoadAllReportsEveryBrokenTemplate) {
   tpl("obstacles/saw", kSaw);
-  const std::string bad = tpl("obstacles/bad", R"({"name": "Bad", "components": [{"type": "Nope"}, {"type": "Mover", "lane": "x"}]})");
+  const std::string bad =
+      tpl("obstacles/bad",
+          R"({"name": "Bad", "components": [{"type": "Nope"}, {"type": "Mover", "lane": "x"}]})");
   write("templates/readme.txt", "not a template");
   EXPECT_FALSE(library->load_all());
   EXPECT_EQ(library->loaded(), Lines{"obstacles/saw"});
@@ -367,7 +393,9 @@ TEST_F(Content, LoaderHookBuildsNamesUnderItsPrefix) {
   tpl("parts/blade", R"({"name": "Blade", "components": [{"type": "Mover"}]})");
   tpl("kits/plain", R"({"name": "Plain object file"})");
   int calls = 0;
-  auto kit_path = [this](std::string_view name) { return (root / (std::string(name) + ".txt")).string(); };
+  auto kit_path = [this](std::string_view name) {
+    return (root / (std::string(name) + ".txt")).string();
+  };
   library->set_loader(
       "kits/",
       [&](TemplateLibrary& lib, std::string_view name, std::vector<DataError>& errors) -> Object* {
@@ -415,16 +443,22 @@ TEST_F(Content, LoaderHookBuildsNamesUnderItsPrefix) {
                 {kit_path("kits/slow"), "/speed/maxSpeed", "expected a number, got a string"},
                 {kit_path("kits/odd"), "/child/instance",
                  "unknown template 'parts/nope' (no file " + library->path_of("parts/nope") + ")"},
-                {kit_path("kits/none"), "", "unknown template 'kits/none' (no file " + kit_path("kits/none") + ")"},
+                {kit_path("kits/none"), "",
+                 "unknown template 'kits/none' (no file " + kit_path("kits/none") + ")"},
             }));
 
-  // load_all hands the files under the prefix to the loader: templates/kits/plain.json is not a kit.
+  // load_all hands the files under the prefix to the loader: templates/kits/plain.json is not a
+  // kit.
   TemplateLibrary fresh(world, types, root.string());
-  fresh.set_loader("kits/", [](TemplateLibrary&, std::string_view, std::vector<DataError>&) -> Object* { return nullptr; });
+  fresh.set_loader("kits/",
+                   [](TemplateLibrary&, std::string_view, std::vector<DataError>&) -> Object* {
+                     return nullptr;
+                   });
   EXPECT_FALSE(fresh.load_all());
   EXPECT_EQ(fresh.loaded(), Lines{"parts/blade"});
   ASSERT_EQ(fresh.errors().size(), 1u);
-  EXPECT_EQ(fresh.errors()[0].message, "unknown template 'kits/plain' (no file " + fresh.path_of("kits/plain") + ")");
+  EXPECT_EQ(fresh.errors()[0].message,
+            "unknown template 'kits/plain' (no file " + fresh.path_of("kits/plain") + ")");
 }
 
 class BadFields : public Component {
@@ -459,13 +493,17 @@ TEST(ComponentTypes, ChecksCatchFieldListsNoFileCouldUse) {
   types.add<BadFields>();
   types.add("Renamed", [] { return std::unique_ptr<Component>(std::make_unique<Misnamed>()); });
   const std::vector<DataError> errors = find_component_type_errors(types);
-  EXPECT_EQ(errors, (std::vector<DataError>{
-                        {"component type BadFields", "/speed", "field 'speed' is listed twice"},
-                        {"component type BadFields", "/type", "field 'type' clashes with the component's own \"type\" key"},
-                        {"component type BadFields", "/mode",
-                         "its default value does not read back: unknown enum value 9 (expected one of: Walk, Run, Fly)"},
-                        {"component type Renamed", "", "registered as 'Renamed' but reports the type 'Misnamed'"},
-                    }));
+  EXPECT_EQ(
+      errors,
+      (std::vector<DataError>{
+          {"component type BadFields", "/speed", "field 'speed' is listed twice"},
+          {"component type BadFields", "/type",
+           "field 'type' clashes with the component's own \"type\" key"},
+          {"component type BadFields", "/mode",
+           "its default value does not read back: unknown enum value 9 (expected one of: Walk, "
+           "Run, Fly)"},
+          {"component type Renamed", "", "registered as 'Renamed' but reports the type 'Misnamed'"},
+      }));
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ class Hooked : public Component {
     if (journal) journal->add(label + "." + what);
   }
   void on_create() override {
-    note(std::string("create isClone=") + (isClone ? "1" : "0") + " awakeIsDone=" + (awakeIsDone ? "1" : "0"));
+    note(std::string("create isClone=") + (isClone ? "1" : "0") +
+         " awakeIsDone=" + (awakeIsDone ? "1" : "0"));
     awakeIsDone = true;
   }
   void on_enable() override { note("enable"); }

@@ -25,7 +25,8 @@ TEST(Curves, HermiteUsesLeftOutAndRightInTangentsScaledBySegmentLength) {
   struct Case {
     float t, expected;
   };
-  const Case cases[] = {{0.5f, 0.8125f}, {1.0f, 1.25f}, {1.5f, 1.3125f}, {0.0f, 0.0f}, {2.0f, 1.0f}};
+  const Case cases[] = {
+      {0.5f, 0.8125f}, {1.0f, 1.25f}, {1.5f, 1.3125f}, {0.0f, 0.0f}, {2.0f, 1.0f}};
   for (const auto& k : cases) EXPECT_FLOAT_EQ(c.evaluate(k.t), k.expected) << k.t;
 }
 

@@ -11,10 +11,12 @@ namespace eng {
 namespace {
 
 testing::AssertionResult near_color(const Color& a, const Color& b) {
-  const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b), std::fabs(a.a - b.a)});
+  const float d = std::max(
+      {std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b), std::fabs(a.a - b.a)});
   if (d < 1e-5f) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") vs (" << b.r
-                                     << ", " << b.g << ", " << b.b << ", " << b.a << ")";
+  return testing::AssertionFailure()
+         << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") vs (" << b.r << ", "
+         << b.g << ", " << b.b << ", " << b.a << ")";
 }
 
 TEST(Gradients, NoKeysIsOpaqueWhiteAndOneKeyIsConstant) {
@@ -22,7 +24,8 @@ TEST(Gradients, NoKeysIsOpaqueWhiteAndOneKeyIsConstant) {
   const Gradient g({{Color::red(), 0.3f}}, {{0.5f, 0.8f}});
   for (float t : {0.0f, 0.3f, 0.9f, 1.0f}) EXPECT_EQ(g.evaluate(t), Color(1, 0, 0, 0.5f)) << t;
   EXPECT_EQ(Gradient({}, {{0.25f, 0.5f}}).evaluate(0.1f), Color(1, 1, 1, 0.25f));
-  EXPECT_EQ(Gradient::solid(Color(0.2f, 0.4f, 0.6f, 0.8f)).evaluate(0.5f), Color(0.2f, 0.4f, 0.6f, 0.8f));
+  EXPECT_EQ(Gradient::solid(Color(0.2f, 0.4f, 0.6f, 0.8f)).evaluate(0.5f),
+            Color(0.2f, 0.4f, 0.6f, 0.8f));
 }
 
 TEST(Gradients, ColourAndAlphaBlendIndependently) {
@@ -31,7 +34,8 @@ TEST(Gradients, ColourAndAlphaBlendIndependently) {
   EXPECT_TRUE(near_color(g.evaluate(0.25f), Color(0.6875f, 0.6875f, 0.6875f, 0.5f)));
   EXPECT_TRUE(near_color(g.evaluate(0.5f), Color(0.375f, 0.375f, 0.375f, 1)));
   EXPECT_TRUE(near_color(g.evaluate(0.9f), Color(0, 0, 0, 0.2f)));
-  EXPECT_TRUE(near_color(Gradient::two_colors(Color::clear(), Color::red()).evaluate(0.5f), Color(0.5f, 0, 0, 0.5f)));
+  EXPECT_TRUE(near_color(Gradient::two_colors(Color::clear(), Color::red()).evaluate(0.5f),
+                         Color(0.5f, 0, 0, 0.5f)));
 }
 
 TEST(Gradients, TIsClampedToZeroOne) {
@@ -45,7 +49,8 @@ TEST(Gradients, KeyTimesBeyondOneActAsOne) {
   // Alpha keys built at posRatio + maxVisibleRatio can pass 1: a key at 1.3 acts as a key at 1.
   const Gradient g({}, {{0, 0.4f}, {1, 0.9f}, {0, 1.3f}});
   EXPECT_FLOAT_EQ(g.evaluate(0.65f).a, 0.5f);
-  EXPECT_FLOAT_EQ(g.evaluate(0.95f).a, 0.5f);  // half way from 0.9 to 1.0, not 1/8 of the way to 1.3
+  EXPECT_FLOAT_EQ(g.evaluate(0.95f).a,
+                  0.5f);  // half way from 0.9 to 1.0, not 1/8 of the way to 1.3
   EXPECT_FLOAT_EQ(g.evaluate(1.0f).a, 0.0f);
   // And a key before 0 acts as a key at 0.
   const Gradient early({{Color::black(), -0.5f}, {Color::white(), 0.5f}}, {});

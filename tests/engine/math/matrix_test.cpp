@@ -1,4 +1,5 @@
-// Matrices: TRS composition, point vs vector transforms, inverse, columns; and default construction.
+// Matrices: TRS composition, point vs vector transforms, inverse, columns; and default
+// construction.
 #include <gtest/gtest.h>
 
 #include "engine/math/math.h"
@@ -8,8 +9,8 @@ namespace {
 
 testing::AssertionResult near_vec(const vec3& a, const vec3& b, float tol = 1e-5f) {
   if (distance(a, b) <= tol) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                     << ", " << b.z << ")";
+  return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                     << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(Matrices, TrsScalesThenRotatesThenTranslates) {

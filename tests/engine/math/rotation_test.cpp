@@ -22,8 +22,8 @@ testing::AssertionResult same_rotation(const quat& a, const quat& b) {
 
 testing::AssertionResult near_vec(const vec3& a, const vec3& b, float tol = 1e-5f) {
   if (distance(a, b) <= tol) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                     << ", " << b.z << ")";
+  return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                     << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(Rotations, SingleAxisConventions) {
@@ -32,7 +32,8 @@ TEST(Rotations, SingleAxisConventions) {
   EXPECT_TRUE(near_vec(from_euler(0, 90, 0) * world_forward, world_right));
   EXPECT_TRUE(near_vec(from_euler(90, 0, 0) * world_forward, -world_up));
   EXPECT_TRUE(near_vec(from_euler(0, 0, 90) * world_right, world_up));
-  EXPECT_TRUE(same_rotation(from_euler(0, 90, 0), quat(glm::angleAxis(glm::radians(90.0f), world_up))));
+  EXPECT_TRUE(
+      same_rotation(from_euler(0, 90, 0), quat(glm::angleAxis(glm::radians(90.0f), world_up))));
 }
 
 TEST(Rotations, EulerOrderIsRollThenPitchThenYaw) {
@@ -54,12 +55,9 @@ TEST(Rotations, EulerReadBackIsInZeroTo360) {
     vec3 in, expected;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},
-      {{0, -0.5f, 0}, {0, 359.5f, 0}},
-      {{-30, -10, 55}, {330, 350, 55}},
-      {{10, 740, -370}, {10, 20, 350}},
-      {{-2, 0, 0}, {358, 0, 0}},
-      {{0, 0, -0.25f}, {0, 0, 359.75f}},
+      {{0, 0, 0}, {0, 0, 0}},           {{0, -0.5f, 0}, {0, 359.5f, 0}},
+      {{-30, -10, 55}, {330, 350, 55}}, {{10, 740, -370}, {10, 20, 350}},
+      {{-2, 0, 0}, {358, 0, 0}},        {{0, 0, -0.25f}, {0, 0, 359.75f}},
       {{45, 180, 0}, {45, 180, 0}},
   };
   for (const auto& c : cases) {
@@ -73,7 +71,8 @@ TEST(Rotations, EulerReadBackIsInZeroTo360) {
 }
 
 TEST(Rotations, EulerReadBackNearThreeSixtyStaysBelowIt) {
-  // A heading just left of straight ahead reads just under 360: the game accepts |h| < 3 or h > 357.
+  // A heading just left of straight ahead reads just under 360: the game accepts |h| < 3 or h >
+  // 357.
   for (float yaw : {-0.001f, -0.01f, -1.0f, -2.99f, 359.999f}) {
     const float h = euler_angles(from_euler(0, yaw, 0)).y;
     EXPECT_GE(h, 0.0f) << yaw;
@@ -83,8 +82,9 @@ TEST(Rotations, EulerReadBackNearThreeSixtyStaysBelowIt) {
 }
 
 TEST(Rotations, EulerRoundTripsIncludingPitchNearNinety) {
-  std::vector<float> pitches = {0, 12, 45, 89, 89.9f, 89.99f, 89.999f, 90, 90.001f, 90.01f, 91, 135, 180,
-                                -45, -89.9f, -89.99f, -90, -90.01f, 270, 269.99f};
+  std::vector<float> pitches = {0,      12,      45,     89,      89.9f, 89.99f, 89.999f,
+                                90,     90.001f, 90.01f, 91,      135,   180,    -45,
+                                -89.9f, -89.99f, -90,    -90.01f, 270,   269.99f};
   const float others[] = {0, 17, -33, 90, 179, -179, 250, 359.5f};
   for (float p : pitches) {
     for (float y : others) {
@@ -149,8 +149,12 @@ TEST(Rotations, AngleAxisAndFromTo) {
     vec3 a, b;
   };
   const Case cases[] = {
-      {world_right, world_up}, {world_forward, -world_forward}, {world_up, -world_up}, {world_right, -world_right},
-      {vec3(1, 2, 3), vec3(-3, 0.5f, 2)}, {vec3(0, 0, 2), vec3(0, 0, 7)},
+      {world_right, world_up},
+      {world_forward, -world_forward},
+      {world_up, -world_up},
+      {world_right, -world_right},
+      {vec3(1, 2, 3), vec3(-3, 0.5f, 2)},
+      {vec3(0, 0, 2), vec3(0, 0, 7)},
   };
   for (const auto& c : cases) {
     const quat q = from_to_rotation(c.a, c.b);

@@ -19,18 +19,24 @@ TEST(Scalars, LerpClampsT) {
   const Lerp3 cases[] = {
       {0, 10, 0.5f, 5}, {0, 10, -1, 0}, {0, 10, 2, 10}, {10, 0, 0.25f, 7.5f}, {-4, 4, 1.0001f, 4},
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(lerp(c.a, c.b, c.t), c.expected) << c.a << " " << c.b << " " << c.t;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(lerp(c.a, c.b, c.t), c.expected) << c.a << " " << c.b << " " << c.t;
   EXPECT_FLOAT_EQ(lerp_unclamped(0, 10, 2), 20);
   EXPECT_FLOAT_EQ(lerp_unclamped(0, 10, -0.5f), -5);
 }
 
 TEST(Scalars, InverseLerpClampsAndAcceptsReversedBounds) {
   const Lerp3 cases[] = {
-      {0, 10, 5, 0.5f}, {0, 10, -5, 0}, {0, 10, 15, 1},
+      {0, 10, 5, 0.5f},
+      {0, 10, -5, 0},
+      {0, 10, 15, 1},
       // Reversed bounds, as in a fade from b + 20 down to b + 5.
-      {25, 10, 20, 1.0f / 3.0f}, {25, 10, 30, 0}, {25, 10, 5, 1},
+      {25, 10, 20, 1.0f / 3.0f},
+      {25, 10, 30, 0},
+      {25, 10, 5, 1},
       // Equal bounds give 0 rather than NaN.
-      {3, 3, 3, 0}, {3, 3, 10, 0},
+      {3, 3, 3, 0},
+      {3, 3, 10, 0},
   };
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(inverse_lerp(c.a, c.b, c.t), c.expected) << c.a << " " << c.b << " " << c.t;
@@ -69,11 +75,23 @@ TEST(Scalars, RoundingTiesGoToEven) {
     float x, expected;
   };
   const Case cases[] = {
-      {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {4.5f, 4}, {-0.5f, -0}, {-1.5f, -2}, {-2.5f, -2},
+      {0.5f, 0},
+      {1.5f, 2},
+      {2.5f, 2},
+      {3.5f, 4},
+      {4.5f, 4},
+      {-0.5f, -0},
+      {-1.5f, -2},
+      {-2.5f, -2},
       // Near-ties are not ties.
-      {2.4999998f, 2}, {2.5000002f, 3}, {0.49999997f, 0}, {-0.49999997f, 0},
+      {2.4999998f, 2},
+      {2.5000002f, 3},
+      {0.49999997f, 0},
+      {-0.49999997f, 0},
       // Already whole, including values where every float is whole.
-      {7.0f, 7}, {8388609.0f, 8388609.0f}, {1e10f, 1e10f},
+      {7.0f, 7},
+      {8388609.0f, 8388609.0f},
+      {1e10f, 1e10f},
   };
   for (const auto& c : cases) EXPECT_EQ(round_half_even(c.x), c.expected) << c.x;
   EXPECT_EQ(round_to_int(2.5f), 2);
@@ -97,11 +115,18 @@ TEST(Scalars, WrapTimeFixesNegativeRemaindersIntoTheLoop) {
     float t, length, expected;
   };
   const Case cases[] = {
-      {-0.5f, 2, 1.5f}, {4.5f, 2, 0.5f}, {2, 2, 0}, {-2, 2, 0}, {0, 2, 0}, {1.25f, 2, 1.25f}, {-7.25f, 3, 1.75f},
+      {-0.5f, 2, 1.5f},
+      {4.5f, 2, 0.5f},
+      {2, 2, 0},
+      {-2, 2, 0},
+      {0, 2, 0},
+      {1.25f, 2, 1.25f},
+      {-7.25f, 3, 1.75f},
       // A remainder a hair below zero must not come back as the length itself.
       {-1e-9f, 2, 0},
       // A loop of no length has one place to be.
-      {5, 0, 0}, {5, -1, 0},
+      {5, 0, 0},
+      {5, -1, 0},
   };
   for (const auto& c : cases) {
     const float w = wrap_time(c.t, c.length);
@@ -151,8 +176,10 @@ TEST(Scalars, DeltaAngleTakesTheShortWay) {
   struct Case {
     float from, to, expected;
   };
-  const Case cases[] = {{10, 350, -20}, {350, 10, 20}, {0, 180, -180}, {0, 540, -180}, {30, -30, -60}, {0, 90, 90}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(delta_angle(c.from, c.to), c.expected) << c.from << " -> " << c.to;
+  const Case cases[] = {{10, 350, -20}, {350, 10, 20},  {0, 180, -180},
+                        {0, 540, -180}, {30, -30, -60}, {0, 90, 90}};
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(delta_angle(c.from, c.to), c.expected) << c.from << " -> " << c.to;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Vector helpers and the engine's two meanings of vector equality: exact (glm's ==) and nearly_equal.
+// Vector helpers and the engine's two meanings of vector equality: exact (glm's ==) and
+// nearly_equal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +89,8 @@ TEST(Vectors, AngleBetweenInDegrees) {
       {{0, 0, 0}, {1, 0, 0}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(angle_between(c.a, c.b), c.expected, 1e-4f * std::max(1.0f, c.expected)) << c.expected;
+    EXPECT_NEAR(angle_between(c.a, c.b), c.expected, 1e-4f * std::max(1.0f, c.expected))
+        << c.expected;
   }
   EXPECT_FLOAT_EQ(angle_between(vec2(1, 0), vec2(0, -3)), 90);
   EXPECT_NEAR(signed_angle(world_forward, world_right, world_up), 90, 1e-4f);

@@ -25,8 +25,8 @@ TEST(Material, PropertiesByNameWithDefaults) {
   EXPECT_EQ(m.get_float("_Transparency"), 0.0f);
   EXPECT_EQ(m.get_vector("_PlaneNormal"), vec4(0.0f));
   EXPECT_EQ(m.get_texture("_Texture"), "");
-  EXPECT_FALSE(m.has_color("_ColorMain") || m.has_float("_Transparency") || m.has_vector("_PlaneNormal") ||
-               m.has_texture("_Texture"));
+  EXPECT_FALSE(m.has_color("_ColorMain") || m.has_float("_Transparency") ||
+               m.has_vector("_PlaneNormal") || m.has_texture("_Texture"));
 
   m.set_color("_ColorMain", Color(0.2f, 0.4f, 0.6f));
   m.set_float("_Transparency", 0.5f);
@@ -60,7 +60,8 @@ class MaterialFiles : public ::testing::Test {
   fs::path root;
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("holdrun_mesh_" + std::to_string(getpid()) + "_" + info->name());
+    root = fs::temp_directory_path() /
+           ("holdrun_mesh_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(root);
     fs::create_directories(root / "materials");
     materials().set_content_root(root.string());
@@ -100,7 +101,8 @@ TEST_F(MaterialFiles, LoadsOnceOnFirstUse) {
 }
 
 TEST_F(MaterialFiles, ErrorsNameTheFileAndTheKey) {
-  const std::string bad = write("bad", R"({"shader": "track", "floats": {"_Transparency": "half"}, "colour": {}})");
+  const std::string bad =
+      write("bad", R"({"shader": "track", "floats": {"_Transparency": "half"}, "colour": {}})");
   const std::string broken = write("broken", R"({"shader": )");
   EXPECT_EQ(materials().get("bad"), nullptr);
   EXPECT_EQ(materials().get("broken"), nullptr);
@@ -137,7 +139,8 @@ TEST_F(MaterialFiles, RenderersShareMaterialsAndInstancesAreTheirOwn) {
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(b->shared_material(0), shared);
   shared->set_color("_ColorMain", Color::red());
-  EXPECT_EQ(b->shared_material(0)->get_color("_ColorMain"), Color::red()) << "shared edits reach every renderer";
+  EXPECT_EQ(b->shared_material(0)->get_color("_ColorMain"), Color::red())
+      << "shared edits reach every renderer";
 
   Material* inst = a->material(0);
   ASSERT_NE(inst, nullptr);
@@ -146,10 +149,12 @@ TEST_F(MaterialFiles, RenderersShareMaterialsAndInstancesAreTheirOwn) {
   EXPECT_EQ(a->shared_material(0), inst) << "the slot now draws with the instance";
   EXPECT_EQ(inst->get_color("_ColorMain"), Color::red());
   inst->set_color("_ColorMain", Color::blue());
-  EXPECT_EQ(shared->get_color("_ColorMain"), Color::red()) << "instance edits stay on this renderer";
+  EXPECT_EQ(shared->get_color("_ColorMain"), Color::red())
+      << "instance edits stay on this renderer";
   EXPECT_EQ(b->shared_material(0)->get_color("_ColorMain"), Color::red());
   shared->set_float("_Transparency", 0.3f);
-  EXPECT_EQ(inst->get_float("_Transparency"), 0.0f) << "nor do later shared edits reach the instance";
+  EXPECT_EQ(inst->get_float("_Transparency"), 0.0f)
+      << "nor do later shared edits reach the instance";
   EXPECT_EQ(a->material(1)->name, "side (Instance)");
 
   // A new shared material for the slot: the next material() call copies that one.
@@ -167,7 +172,8 @@ TEST(MeshTypes, RegisteredTypesHaveSoundFieldLists) {
   TypeRegistry types;
   register_mesh_types(types);
   register_render_types(types);
-  for (const char* name : {"MeshFilter", "MeshRenderer", "Camera"}) EXPECT_TRUE(types.contains(name)) << name;
+  for (const char* name : {"MeshFilter", "MeshRenderer", "Camera"})
+    EXPECT_TRUE(types.contains(name)) << name;
   for (const DataError& e : find_component_type_errors(types)) ADD_FAILURE() << to_string(e);
 }
 

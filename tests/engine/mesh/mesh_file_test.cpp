@@ -81,8 +81,8 @@ TEST(MeshFile, EveryStreamSurvivesAndAbsentStreamsStayAbsent) {
   ASSERT_TRUE(decode_mesh(bare_bytes.data(), bare_bytes.size(), back, why)) << why;
   EXPECT_EQ(back.vertices, bare.vertices);
   EXPECT_EQ(back.submeshes, bare.submeshes);
-  EXPECT_TRUE(back.normals.empty() && back.uv.empty() && back.bone_weights.empty() && back.bind_poses.empty() &&
-              back.submesh_materials.empty());
+  EXPECT_TRUE(back.normals.empty() && back.uv.empty() && back.bone_weights.empty() &&
+              back.bind_poses.empty() && back.submesh_materials.empty());
 }
 
 // Little-endian u32 at a byte offset, for damaging a file on purpose.
@@ -113,7 +113,8 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheReason) {
       {"newer version", [](auto& b) { put_u32(b, 4, 2); }, "version 2 is not supported"},
       {"unknown stream", [](auto& b) { put_u32(b, 12, 0xff); }, "unknown vertex streams"},
       {"vertex count too big", [](auto& b) { put_u32(b, 8, 0x7fffffff); }, "ends before"},
-      {"bounds not a number", [](auto& b) { put_f32(b, 4 + 4 * 6 + 4, NAN); }, "the bounds are not finite"},
+      {"bounds not a number", [](auto& b) { put_f32(b, 4 + 4 * 6 + 4, NAN); },
+       "the bounds are not finite"},
       {"position not a number", [&](auto& b) { put_f32(b, header + 12 * 2 + 8, INFINITY); },
        "vertex 2 has a position that is not a finite number"},
       {"negative weight", [&](auto& b) { put_f32(b, weights + 8, -0.5f); }, "negative"},
@@ -129,7 +130,8 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheReason) {
     std::string why;
     EXPECT_FALSE(decode_mesh(bad.data(), bad.size(), out, why)) << c.what;
     EXPECT_NE(why.find(c.message), std::string::npos) << c.what << ": " << why;
-    EXPECT_TRUE(out.vertices.empty() && out.submeshes.empty()) << c.what << ": a refused file gives nothing";
+    EXPECT_TRUE(out.vertices.empty() && out.submeshes.empty())
+        << c.what << ": a refused file gives nothing";
   }
   // Cut short anywhere: always refused, never read past the end.
   for (size_t n = 0; n < good.size(); ++n) {
@@ -145,7 +147,8 @@ class MeshFiles : public ::testing::Test {
   fs::path root;
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("holdrun_meshfile_" + std::to_string(getpid()) + "_" + info->name());
+    root = fs::temp_directory_path() /
+           ("holdrun_meshfile_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(root);
     meshes().set_content_root(root.string());
   }
@@ -161,7 +164,9 @@ TEST_F(MeshFiles, LoadedOnceByNameAndSharedWithProblemsListedOnce) {
   std::string why;
   ASSERT_TRUE(write_mesh_file(full_mesh(), path, &why)) << why;
   EXPECT_TRUE(fs::is_regular_file(path)) << "the directory was made";
-  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()),
+      1)
       << "no temporary file left behind";
 
   const std::shared_ptr<Mesh> m = meshes().get("runner/quad");
@@ -177,12 +182,14 @@ TEST_F(MeshFiles, LoadedOnceByNameAndSharedWithProblemsListedOnce) {
   EXPECT_EQ(meshes().get("missing"), nullptr);
   ASSERT_EQ(meshes().errors().size(), 2u) << "each failure is listed once";
   EXPECT_EQ(meshes().errors()[0].file, meshes().path_of("broken"));
-  EXPECT_NE(meshes().errors()[0].message.find("header"), std::string::npos) << meshes().errors()[0].message;
+  EXPECT_NE(meshes().errors()[0].message.find("header"), std::string::npos)
+      << meshes().errors()[0].message;
   EXPECT_EQ(meshes().errors()[1].file, meshes().path_of("missing"));
   EXPECT_EQ(meshes().errors()[1].message, "no mesh named 'missing' (the file does not exist)");
   // And logged once each, naming the file: whoever asked draws and collides with nothing.
-  EXPECT_EQ(log.lines(), (std::vector<LogLine>{{LogLevel::Error, to_string(meshes().errors()[0])},
-                                               {LogLevel::Error, to_string(meshes().errors()[1])}}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<LogLine>{{LogLevel::Error, to_string(meshes().errors()[0])},
+                                  {LogLevel::Error, to_string(meshes().errors()[1])}}));
 
   auto made = std::make_shared<Mesh>("missing");
   meshes().add(made);
@@ -208,7 +215,8 @@ TEST_F(MeshFiles, FiltersTakeTheirMeshByNameAtCreationAndCopiesKeepTheName) {
   Object* b = instantiate(tpl);
   ASSERT_NE(a->get<MeshFilter>()->mesh, nullptr);
   EXPECT_EQ(a->get<MeshFilter>()->mesh_name, "quad");
-  EXPECT_EQ(a->get<MeshFilter>()->mesh, b->get<MeshFilter>()->mesh) << "both copies share the loaded mesh";
+  EXPECT_EQ(a->get<MeshFilter>()->mesh, b->get<MeshFilter>()->mesh)
+      << "both copies share the loaded mesh";
 
   auto own = std::make_shared<Mesh>("own");
   Object* c = w.create_object("C");

@@ -52,7 +52,8 @@ struct Bar {
     mesh->bone_weights[1] = {{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}};
     mesh->bone_weights[2] = {{1, 0, 0, 0}, {1, 0, 0, 0}};
     mesh->bone_weights[3] = {{1, 0, 0, 0}, {0, 0, 0, 0}};
-    for (Object* b : {upper, lower}) mesh->bind_poses.push_back(b->world_to_local() * skin->local_to_world());
+    for (Object* b : {upper, lower})
+      mesh->bind_poses.push_back(b->world_to_local() * skin->local_to_world());
     smr = skin->add<SkinnedMeshRenderer>();
     smr->root_bone = upper;
     smr->bones = {upper, lower};
@@ -69,7 +70,8 @@ TEST(SkinnedBake, RestPoseGivesTheMeshInTheRenderersScaledLocalSpace) {
   bar.smr->bake_mesh(out);
   ASSERT_EQ(out.vertices.size(), 4u);
   for (size_t i = 0; i < 4; ++i)
-    expect_near(out.vertices[i], bar.mesh->vertices[i] * vec3(2.0f, 0.5f, 1.0f), 1e-5f, "vertex " + std::to_string(i));
+    expect_near(out.vertices[i], bar.mesh->vertices[i] * vec3(2.0f, 0.5f, 1.0f), 1e-5f,
+                "vertex " + std::to_string(i));
   // Normals take the inverse transpose of the scale: (0.6, 0.8, 0) under (2, 0.5, 1).
   expect_near(out.normals[1], normalize_safe(vec3(0.3f, 1.6f, 0)), 1e-5f, "normal 1");
   EXPECT_EQ(out.name, "bake");
@@ -117,10 +119,12 @@ TEST(SkinnedBake, TheBakeDrawnAtThePositionAndRotationLandsOnTheSkin) {
     mat4 blend(0.0f);
     for (int j = 0; j < 4; ++j) blend += skin[static_cast<size_t>(bw.index[j])] * bw.weight[j];
     const vec3 drawn = multiply_point(bar.skin->local_to_world() * blend, bar.mesh->vertices[v]);
-    expect_near(multiply_point(unscaled, out.vertices[v]), drawn, 1e-4f, "vertex " + std::to_string(v));
+    expect_near(multiply_point(unscaled, out.vertices[v]), drawn, 1e-4f,
+                "vertex " + std::to_string(v));
   }
   // The skin matrix is inverse(renderer) * bone * bind pose.
-  const mat4 expected = bar.skin->world_to_local() * bar.lower->local_to_world() * bar.mesh->bind_poses[1];
+  const mat4 expected =
+      bar.skin->world_to_local() * bar.lower->local_to_world() * bar.mesh->bind_poses[1];
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(skin[1][c][r], expected[c][r], 1e-5f);
 }
@@ -132,7 +136,11 @@ TEST(SkinnedBake, MissingBonesAndBadWeightsKeepTheBindPosition) {
     std::function<void(Bar&, World&)> spoil;
   };
   const std::vector<Case> cases = {
-      {"destroyed bone", [](Bar& b, World& world) { world.destroy(b.lower); world.frame(1.0f / 60); }},
+      {"destroyed bone",
+       [](Bar& b, World& world) {
+         world.destroy(b.lower);
+         world.frame(1.0f / 60);
+       }},
       {"bone list too short", [](Bar& b, World&) { b.smr->bones.resize(1); }},
       {"bind poses too few", [](Bar& b, World&) { b.mesh->bind_poses.resize(1); }},
       {"null bone", [](Bar& b, World&) { b.smr->bones[1] = nullptr; }},
@@ -145,7 +153,8 @@ TEST(SkinnedBake, MissingBonesAndBadWeightsKeepTheBindPosition) {
     Mesh out;
     bar.smr->bake_mesh(out);
     expect_near(out.vertices[2], bar.mesh->vertices[2] * 2.0f, 1e-5f, c.what);
-    expect_near(out.vertices[0], {0, 0.2f, 0}, 1e-5f, std::string(c.what) + ": the upper bone still skins");
+    expect_near(out.vertices[0], {0, 0.2f, 0}, 1e-5f,
+                std::string(c.what) + ": the upper bone still skins");
     expect_near(out.vertices[3], bar.mesh->vertices[3] * 2.0f, 1e-5f, "no weight at all");
   }
 
@@ -153,7 +162,8 @@ TEST(SkinnedBake, MissingBonesAndBadWeightsKeepTheBindPosition) {
   flat.skin->set_local_scale({1, 0, 1});
   Mesh out;
   flat.smr->bake_mesh(out);
-  for (const vec3& v : out.vertices) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  for (const vec3& v : out.vertices)
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
   expect_near(out.vertices[2], {0.1f, 2, 0}, 1e-5f, "a renderer scaled to nothing bakes unscaled");
 
   flat.smr->shared_mesh = nullptr;
@@ -194,7 +204,8 @@ TEST(SkinnedMeshRendererData, CopiesSkinTheirOwnBonesAndFindTheMeshByName) {
   ASSERT_NE(csmr, nullptr);
   EXPECT_EQ(csmr->shared_mesh, named) << "resolved by name at creation";
   ASSERT_EQ(csmr->bones.size(), 2u);
-  EXPECT_EQ(csmr->bones[1].get(), copy->find_child("Upper/Lower")) << "bones inside the copy are the copy's";
+  EXPECT_EQ(csmr->bones[1].get(), copy->find_child("Upper/Lower"))
+      << "bones inside the copy are the copy's";
   EXPECT_EQ(csmr->root_bone.get(), copy->find_child("Upper"));
   EXPECT_EQ(csmr->material_names, std::vector<std::string>{"nothing"});
   EXPECT_EQ(csmr->material_count(), 1u);

@@ -38,7 +38,8 @@ TEST_F(BodyTest, ADynamicBoxFallsOntoAStaticBoxAndRests) {
   }
   EXPECT_EQ(ground_log->calls.front(), "collision-enter Crate");
   EXPECT_EQ(ground_log->last_collision.rigidbody, rb);
-  expect_near(ground_log->last_collision.contacts.front().normal, {0, -1, 0}, 1e-3f, "the ground's view");
+  expect_near(ground_log->last_collision.contacts.front().normal, {0, -1, 0}, 1e-3f,
+              "the ground's view");
 
   steps(100);
   EXPECT_NEAR(rb->object()->position().y, 1.0f, 0.01f);
@@ -266,7 +267,8 @@ TEST(BodyDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
     std::vector<Object*> pieces;
     for (int i = 0; i < 6; ++i) {
       Object* o = world.create_object("Piece " + std::to_string(i));
-      o->set_position({0.1f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i), 0.05f * static_cast<float>(i)});
+      o->set_position({0.1f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
+                       0.05f * static_cast<float>(i)});
       o->set_rotation(from_euler(0, 17.0f * static_cast<float>(i), 0));
       if (i % 2)
         o->add<SphereCollider>()->radius = 0.45f;

@@ -94,7 +94,8 @@ TEST_F(MeshColliderTest, AConvexHullOnADynamicBodyLandsOnAMeshGround) {
   piece->add<Rigidbody>();
   ContactLog* log = log_on(piece);
   steps(100);
-  EXPECT_NEAR(piece->position().y, 0.5f, 0.03f) << "resting on the floor (hulls have a thin margin)";
+  EXPECT_NEAR(piece->position().y, 0.5f, 0.03f)
+      << "resting on the floor (hulls have a thin margin)";
   EXPECT_EQ(log->count("collision-enter"), 1);
   expect_near(hull->bounds().extents, vec3(0.5f), 0.01f);
 }
@@ -143,14 +144,16 @@ TEST(MeshColliderContent, TheRoadProfileGivesASegmentAGroundColliderOnLayer9) {
     }
     // Beside the road: the sides face outwards, so a ray down past the edge finds nothing.
     RaycastHit hit;
-    EXPECT_FALSE(phys.ray_cast(s.position + s.right() * 4.0f + vec3(0, 20, 0), {0, -1, 0}, 25.0f, hit, 1u << 9));
+    EXPECT_FALSE(phys.ray_cast(s.position + s.right() * 4.0f + vec3(0, 20, 0), {0, -1, 0}, 25.0f,
+                               hit, 1u << 9));
   }
 }
 
 TEST(MeshColliderContent, PhysicsTypesHaveSoundFieldLists) {
   TypeRegistry types;
   register_physics_types(types);
-  for (const char* name : {"SphereCollider", "BoxCollider", "CapsuleCollider", "MeshCollider", "Rigidbody"})
+  for (const char* name :
+       {"SphereCollider", "BoxCollider", "CapsuleCollider", "MeshCollider", "Rigidbody"})
     EXPECT_TRUE(types.contains(name)) << name;
   for (const DataError& e : find_component_type_errors(types)) ADD_FAILURE() << to_string(e);
 }

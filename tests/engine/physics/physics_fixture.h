@@ -19,7 +19,8 @@ namespace eng::test {
 
 inline constexpr float kStep = 0.02f;
 
-inline void expect_near(const vec3& actual, const vec3& expected, float tol, const std::string& what = "") {
+inline void expect_near(const vec3& actual, const vec3& expected, float tol,
+                        const std::string& what = "") {
   EXPECT_NEAR(actual.x, expected.x, tol) << what;
   EXPECT_NEAR(actual.y, expected.y, tol) << what;
   EXPECT_NEAR(actual.z, expected.z, tol) << what;
@@ -47,9 +48,18 @@ class ContactLog : public Component {
   void on_trigger_enter(Collider* o) override { note("enter", o); }
   void on_trigger_stay(Collider* o) override { note("stay", o); }
   void on_trigger_exit(Collider* o) override { note("exit", o); }
-  void on_collision_enter(const Collision& c) override { last_collision = c; note("collision-enter", c.collider); }
-  void on_collision_stay(const Collision& c) override { last_collision = c; note("collision-stay", c.collider); }
-  void on_collision_exit(const Collision& c) override { last_collision = c; note("collision-exit", c.collider); }
+  void on_collision_enter(const Collision& c) override {
+    last_collision = c;
+    note("collision-enter", c.collider);
+  }
+  void on_collision_stay(const Collision& c) override {
+    last_collision = c;
+    note("collision-stay", c.collider);
+  }
+  void on_collision_exit(const Collision& c) override {
+    last_collision = c;
+    note("collision-exit", c.collider);
+  }
 
  private:
   void note(const std::string& event, Collider* other) {
@@ -98,7 +108,8 @@ class PhysicsTest : public ::testing::Test {
     body->radius = 0.5f;
     return root;
   }
-  Rigidbody* dynamic_box(const std::string& name, const vec3& position, const vec3& size = vec3(1.0f)) {
+  Rigidbody* dynamic_box(const std::string& name, const vec3& position,
+                         const vec3& size = vec3(1.0f)) {
     BoxCollider* b = box(name, position, size);
     return b->object()->add<Rigidbody>();
   }

@@ -44,7 +44,8 @@ TEST_F(QueryTest, LayerMasksPickWhatRaysAndSphereCastsHit) {
     Collider* expected;
   };
   const Case cases[] = {
-      {~0u, b}, {1u << 8, b}, {1u << 9, ground}, {(1u << 8) | (1u << 9), b}, {1u << 3, nullptr}, {0u, nullptr},
+      {~0u, b},           {1u << 8, b},  {1u << 9, ground}, {(1u << 8) | (1u << 9), b},
+      {1u << 3, nullptr}, {0u, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mask " << c.mask);
@@ -56,7 +57,8 @@ TEST_F(QueryTest, LayerMasksPickWhatRaysAndSphereCastsHit) {
     if (c.expected) {
       EXPECT_EQ(ray.collider, c.expected);
       EXPECT_EQ(sweep.collider, c.expected);
-      EXPECT_NEAR(sweep.distance, ray.distance - 0.25f, 1e-3f) << "the sphere's centre stops a radius short";
+      EXPECT_NEAR(sweep.distance, ray.distance - 0.25f, 1e-3f)
+          << "the sphere's centre stops a radius short";
     }
   }
 }
@@ -147,7 +149,8 @@ TEST_F(QueryTest, OverlapSphereListsTouchedCollidersInCreationOrder) {
   BoxCollider* first_made = box("First", {1, 0, 0});
   BoxCollider* second_made = blade("Second", {-1, 0, 0});
   box("Corner", {1.1f, 1.1f, 0});  // its box reaches the sphere's bounds, its shape does not
-  EXPECT_EQ(phys.overlap_sphere({0, 0, 0}, 0.75f), (std::vector<Collider*>{first_made, second_made}));
+  EXPECT_EQ(phys.overlap_sphere({0, 0, 0}, 0.75f),
+            (std::vector<Collider*>{first_made, second_made}));
   EXPECT_EQ(phys.overlap_sphere({0, 0, 0}, 0.75f, 1u << 8), (std::vector<Collider*>{second_made}));
   EXPECT_TRUE(phys.overlap_sphere({0, 0, 0}, 0.4f).empty());
 }

@@ -17,8 +17,10 @@ TEST_F(TriggerTest, StayFiresOnEveryPhysicsStepWhileOverlapping) {
 
   // One frame holding three steps: three stays, both sides, while nothing moves.
   w.frame(3 * kStep);
-  EXPECT_EQ(blade_log->calls, (std::vector<std::string>{"enter Body", "stay Body", "stay Body", "stay Body"}));
-  EXPECT_EQ(body_log->calls, (std::vector<std::string>{"enter Blade", "stay Blade", "stay Blade", "stay Blade"}));
+  EXPECT_EQ(blade_log->calls,
+            (std::vector<std::string>{"enter Body", "stay Body", "stay Body", "stay Body"}));
+  EXPECT_EQ(body_log->calls,
+            (std::vector<std::string>{"enter Blade", "stay Blade", "stay Blade", "stay Blade"}));
 
   // Paused physics gets no steps: neither time scale 0 nor a step length of 0 loops or stays.
   w.time().set_time_scale(0.0f);
@@ -46,20 +48,31 @@ TEST_F(TriggerTest, ExitOnceWhenThePairEnds) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"the runner moves away", [](World&, Object*, Object* r) { r->set_position({0, 5, 0}); },
+      {"the runner moves away",
+       [](World&, Object*, Object* r) {
+         r->set_position({0, 5, 0});
+       },
        {"Blade: exit Body", "Body: exit Blade"}},
       {"its collider is disabled",
-       [](World&, Object*, Object* r) { r->find_child("Body")->get<Collider>()->set_enabled(false); },
+       [](World&, Object*, Object* r) {
+         r->find_child("Body")->get<Collider>()->set_enabled(false);
+       },
        {"Blade: exit Body"}},
-      {"the blade is disabled", [](World&, Object* b, Object*) { b->get<Collider>()->set_enabled(false); },
+      {"the blade is disabled",
+       [](World&, Object* b, Object*) { b->get<Collider>()->set_enabled(false); },
        {"Body: exit Blade"}},
-      {"the runner is deactivated", [](World&, Object*, Object* r) { r->set_active(false); }, {"Blade: exit Body"}},
-      {"the runner is destroyed", [](World& world, Object*, Object* r) { world.destroy(r); },
+      {"the runner is deactivated",
+       [](World&, Object*, Object* r) { r->set_active(false); },
+       {"Blade: exit Body"}},
+      {"the runner is destroyed",
+       [](World& world, Object*, Object* r) { world.destroy(r); },
        {"Blade: stay Body", "Body: stay Blade", "Blade: exit Body"}},
-      {"the blade is destroyed", [](World& world, Object* b, Object*) { world.destroy(b); },
+      {"the blade is destroyed",
+       [](World& world, Object* b, Object*) { world.destroy(b); },
        {"Blade: stay Body", "Body: stay Blade", "Body: exit Blade"}},
       // Without a body neither side may report: both are still there, so both are told.
-      {"the runner's body is disabled", [](World&, Object*, Object* r) { r->get<Rigidbody>()->set_enabled(false); },
+      {"the runner's body is disabled",
+       [](World&, Object*, Object* r) { r->get<Rigidbody>()->set_enabled(false); },
        {"Blade: exit Body", "Body: exit Blade"}},
   };
   for (const Case& c : cases) {
@@ -76,8 +89,8 @@ TEST_F(TriggerTest, ExitOnceWhenThePairEnds) {
     body->add<SphereCollider>();
     body->add<ContactLog>()->shared = &seq;
     world.frame(kStep);
-    ASSERT_EQ(seq, (std::vector<std::string>{"Blade: enter Body", "Body: enter Blade", "Blade: stay Body",
-                                             "Body: stay Blade"}));
+    ASSERT_EQ(seq, (std::vector<std::string>{"Blade: enter Body", "Body: enter Blade",
+                                             "Blade: stay Body", "Body: stay Blade"}));
 
     seq.clear();
     c.end(world, b, r);
@@ -94,7 +107,8 @@ TEST_F(TriggerTest, AReenabledColliderEntersAgain) {
   steps(1);
   body->set_enabled(true);
   steps(1);
-  EXPECT_EQ(blade_log->calls, (std::vector<std::string>{"enter Body", "stay Body", "exit Body", "enter Body", "stay Body"}));
+  EXPECT_EQ(blade_log->calls, (std::vector<std::string>{"enter Body", "stay Body", "exit Body",
+                                                        "enter Body", "stay Body"}));
 }
 
 // Which pairs report at all: a trigger is needed on one side and a body on one side; solid pairs
@@ -116,7 +130,8 @@ TEST_F(TriggerTest, APairReportsWhenItHasATriggerAndABody) {
       {"kinematic trigger and static solid", Body::Kinematic, true, false, true, "enter A"},
       {"kinematic solid and static solid", Body::Kinematic, false, false, true, ""},
       {"dynamic solid and static solid", Body::Dynamic, false, false, true, "collision-enter A"},
-      {"kinematic solid and static trigger on separated layers", Body::Kinematic, false, true, false, ""},
+      {"kinematic solid and static trigger on separated layers", Body::Kinematic, false, true,
+       false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,8 +206,9 @@ TEST_F(TriggerTest, CallsFollowTheCreationOrderOfTheColliders) {
   Object* r = runner({0, 0, 0});
   log_on(r->find_child("Body"))->shared = &seq;
   steps(1);
-  EXPECT_EQ(seq, (std::vector<std::string>{"A: enter Body", "Body: enter A", "A: stay Body", "Body: stay A",
-                                           "B: enter Body", "Body: enter B", "B: stay Body", "Body: stay B"}));
+  EXPECT_EQ(seq, (std::vector<std::string>{"A: enter Body", "Body: enter A", "A: stay Body",
+                                           "Body: stay A", "B: enter Body", "Body: enter B",
+                                           "B: stay Body", "Body: stay B"}));
 
   // Leaving one and entering another in the same step: the exit comes first.
   seq.clear();
@@ -201,8 +217,9 @@ TEST_F(TriggerTest, CallsFollowTheCreationOrderOfTheColliders) {
   w.find_object("B")->set_position({10, 10, 0});
   r->set_position({10, 0, 0});
   steps(1);
-  EXPECT_EQ(seq, (std::vector<std::string>{"A: exit Body", "Body: exit A", "B: exit Body", "Body: exit B",
-                                           "Body: enter C", "C: enter Body", "Body: stay C", "C: stay Body"}));
+  EXPECT_EQ(seq, (std::vector<std::string>{"A: exit Body", "Body: exit A", "B: exit Body",
+                                           "Body: exit B", "Body: enter C", "C: enter Body",
+                                           "Body: stay C", "C: stay Body"}));
 }
 
 TEST_F(TriggerTest, HandlersMayDisableAndDestroyWhileCallsAreMade) {
@@ -235,8 +252,9 @@ TEST_F(TriggerTest, HandlersMayDisableAndDestroyWhileCallsAreMade) {
     if (event == "enter") world->destroy(second->object());
   };
   steps(2);
-  EXPECT_EQ(seq, (std::vector<std::string>{"Body: enter Second", "Second: enter Body", "Body: stay Second",
-                                           "Second: stay Body", "Body: exit Second"}));
+  EXPECT_EQ(seq, (std::vector<std::string>{"Body: enter Second", "Second: enter Body",
+                                           "Body: stay Second", "Second: stay Body",
+                                           "Body: exit Second"}));
 }
 
 }  // namespace

@@ -39,18 +39,22 @@ TEST(HeadlessAds, RecordsAndTracesEveryCall) {
 
   EXPECT_EQ(call_names(ads),
             (std::vector<std::string>{"game_started", "game_finished", "show_interstitial",
-                                      "is_rewarded_available", "show_banner", "hide_banner", "cross_promo_show",
-                                      "cross_promo_hide", "show_consent_banner", "cohort", "analytics"}));
+                                      "is_rewarded_available", "show_banner", "hide_banner",
+                                      "cross_promo_show", "cross_promo_hide", "show_consent_banner",
+                                      "cohort", "analytics"}));
   EXPECT_EQ(ads.count("show_banner"), 1);
   const std::vector<std::string> lines = trace.lines();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], R"({"frame":0,"t":0,"event":"ad","call":"game_started","level":"3"})");
-  EXPECT_EQ(lines[1],
-            R"({"frame":0,"t":0,"event":"ad","call":"game_finished","completed":true,"score":100,"level":"3"})");
-  EXPECT_EQ(lines[3], R"({"frame":0,"t":0,"event":"ad","call":"is_rewarded_available","available":true})");
+  EXPECT_EQ(
+      lines[1],
+      R"({"frame":0,"t":0,"event":"ad","call":"game_finished","completed":true,"score":100,"level":"3"})");
+  EXPECT_EQ(lines[3],
+            R"({"frame":0,"t":0,"event":"ad","call":"is_rewarded_available","available":true})");
   EXPECT_EQ(lines[9], R"({"frame":0,"t":0,"event":"ad","call":"cohort","cohort":"fast_start"})");
-  EXPECT_EQ(lines[10],
-            R"({"frame":0,"t":0,"event":"analytics","name":"level_up","level":4,"ratio":0.2,"boss":false})");
+  EXPECT_EQ(
+      lines[10],
+      R"({"frame":0,"t":0,"event":"analytics","name":"level_up","level":4,"ratio":0.2,"boss":false})");
 }
 
 TEST(HeadlessAds, RewardedVideosTakeScriptedAnswersInOrder) {
@@ -151,7 +155,8 @@ TEST(DesktopAds, AppendsEveryCallToTheAnalyticsLog) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(without_time(lines[0]), R"({"call":"game_started","level":"7"})");
   EXPECT_EQ(without_time(lines[1]), R"({"event":"shop_open","coins":120})");
-  EXPECT_EQ(without_time(lines[2]), R"({"call":"game_finished","completed":false,"score":100,"level":"7"})");
+  EXPECT_EQ(without_time(lines[2]),
+            R"({"call":"game_finished","completed":false,"score":100,"level":"7"})");
   std::remove(path.c_str());
 }
 
@@ -176,8 +181,9 @@ TEST(DesktopAds, AnUnwritableLogIsWarnedAboutAndCallsStillWork) {
   LogCapture log;
   DesktopAds ads("/nonexistent-dir/analytics.jsonl");
   EXPECT_FALSE(ads.is_open());
-  EXPECT_TRUE(log.contains(LogLevel::Warning,
-                           "Analytics: cannot write /nonexistent-dir/analytics.jsonl; events are not kept"));
+  EXPECT_TRUE(log.contains(
+      LogLevel::Warning,
+      "Analytics: cannot write /nonexistent-dir/analytics.jsonl; events are not kept"));
   ads.game_started("1");
   bool closed = false;
   ads.show_consent_settings([&] { closed = true; });

@@ -70,7 +70,8 @@ TEST(Wav, EncodedSoundsReadBackWithinOneStep) {
   EXPECT_EQ(out.rate, 22050);
   ASSERT_EQ(out.samples.size(), in.size());
   for (size_t i = 0; i < in.size(); ++i)
-    EXPECT_NEAR(out.samples[i], std::fmax(-1.0f, std::fmin(1.0f, in[i])), 1.0f / 32767.0f) << "sample " << i;
+    EXPECT_NEAR(out.samples[i], std::fmax(-1.0f, std::fmin(1.0f, in[i])), 1.0f / 32767.0f)
+        << "sample " << i;
 }
 
 TEST(Wav, ReadsTheCommonFormatsMixedDownToMono) {
@@ -130,10 +131,12 @@ TEST(Wav, ReadsTheCommonFormatsMixedDownToMono) {
   for (const Case& c : cases) {
     SoundData out;
     std::string error;
-    ASSERT_TRUE(parse_wav(c.wav.bytes.data(), c.wav.bytes.size(), &out, &error)) << c.what << ": " << error;
+    ASSERT_TRUE(parse_wav(c.wav.bytes.data(), c.wav.bytes.size(), &out, &error))
+        << c.what << ": " << error;
     EXPECT_EQ(out.rate, 8000) << c.what;
     ASSERT_EQ(out.samples.size(), c.expected.size()) << c.what;
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(out.samples[i], c.expected[i], 1e-4f) << c.what;
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(out.samples[i], c.expected[i], 1e-4f) << c.what;
   }
 }
 
@@ -191,8 +194,9 @@ class SoundDirectory : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& leaf, const std::vector<uint8_t>& bytes) {
-    std::ofstream(dir + "/" + leaf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir + "/" + leaf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::string dir;
 };
@@ -237,9 +241,9 @@ TEST(GeneratedSounds, AreAllThereAndPlayCleanly) {
     const char* name;
     bool loop;
   };
-  const Case cases[] = {{"footstep_1", false}, {"footstep_2", false}, {"footstep_3", false},
-                        {"slice", false},      {"squash", false},     {"hit", false},
-                        {"gem", false},        {"saw_loop", true},    {"low_blade_loop", true},
+  const Case cases[] = {{"footstep_1", false},   {"footstep_2", false}, {"footstep_3", false},
+                        {"slice", false},        {"squash", false},     {"hit", false},
+                        {"gem", false},          {"saw_loop", true},    {"low_blade_loop", true},
                         {"pendulum_loop", true}, {"press_loop", true}};
   for (const Case& c : cases) {
     SoundData s;

@@ -55,14 +55,15 @@ TEST_F(AdScreens, ShowOneAtATimeAndCloseByThemselvesAtTheirEnd) {
   ads.update(0.6f);
   ASSERT_NE(ads.screen(), nullptr);
   EXPECT_EQ(ads.screen()->kind, AdScreen::Kind::Rewarded);
-  EXPECT_EQ(ads.screen()->elapsed, 0.0f) << "the waiting video starts when it shows, not when asked for";
+  EXPECT_EQ(ads.screen()->elapsed, 0.0f)
+      << "the waiting video starts when it shows, not when asked for";
   ads.update(1.9f);
   EXPECT_TRUE(answers.empty());
   ads.update(0.2f);
   EXPECT_EQ(answers, std::vector<bool>{true});
   EXPECT_EQ(ads.screen(), nullptr);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"show_interstitial", "show_rewarded", "interstitial_closed",
-                                               "rewarded_result"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"show_interstitial", "show_rewarded",
+                                               "interstitial_closed", "rewarded_result"}));
 }
 
 TEST_F(AdScreens, ClosingARewardedVideoEarlyIsNotWatchedAndAnswersOnTheNextUpdate) {
@@ -99,7 +100,8 @@ TEST(AdScreenLayout, KeepsTheCloseButtonInTheTopRightClearOfTheRest) {
   };
   const Size sizes[] = {{1080, 2340}, {450, 975}, {1280, 720}, {90, 60}};
   auto overlaps = [](const AdRect& a, const AdRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
   };
   for (const Size& s : sizes) {
     const AdScreenLayout l = ad_screen_layout(s.w, s.h);

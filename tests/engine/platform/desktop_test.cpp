@@ -87,7 +87,8 @@ class Offscreen : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    if (!backend.open(BackendConfig{}, &error)) HOLDRUN_SKIP_OR_FAIL() << "no offscreen window here: " << error;
+    if (!backend.open(BackendConfig{}, &error))
+      HOLDRUN_SKIP_OR_FAIL() << "no offscreen window here: " << error;
   }
   // Pushes an event as if the window system had sent it.
   static void push(SDL_Event e) {
@@ -249,7 +250,8 @@ TEST_F(Offscreen, AResizedWindowIsTheNewScreen) {
   EXPECT_EQ(height, 500);
   mouse(true, {700.0f, 100.0f});
   frame();
-  EXPECT_EQ(world.input().pointer_position(), vec2(700.0f, 100.0f)) << "the origin moved to the new bottom";
+  EXPECT_EQ(world.input().pointer_position(), vec2(700.0f, 100.0f))
+      << "the origin moved to the new bottom";
 }
 
 // A placeholder ad covers the frame and takes the pointer: presses never reach the game, the close
@@ -278,7 +280,8 @@ TEST_F(Offscreen, AnAdScreenCoversTheFrameAndTakesThePointer) {
   EXPECT_TRUE(near(at(l.panel, 0.5f, 0.5f), {255, 255, 255})) << "the play sign";
   EXPECT_TRUE(near(at(l.close, 0.5f, 0.5f), {255, 255, 255})) << "the cross";
   EXPECT_TRUE(near(at(l.close, 0.5f, 0.1f), {82, 87, 102})) << "the button";
-  EXPECT_TRUE(near(pixel(2, backend.drawable_height() - 2), {18, 20, 28})) << "the dark screen around";
+  EXPECT_TRUE(near(pixel(2, backend.drawable_height() - 2), {18, 20, 28}))
+      << "the dark screen around";
 
   mouse(true, {l.panel.x + 4.0f, l.panel.y + 4.0f});
   frame();
@@ -315,7 +318,8 @@ TEST_F(Offscreen, AnAdScreenCoversTheFrameAndTakesThePointer) {
   push(key);
   frame();
   EXPECT_EQ(ads.screen(), nullptr);
-  EXPECT_FALSE(world.input().key_down(Key::Escape)) << "the game does not see the Escape that closed the ad";
+  EXPECT_FALSE(world.input().key_down(Key::Escape))
+      << "the game does not see the Escape that closed the ad";
   std::remove(path.c_str());
 }
 
@@ -343,7 +347,8 @@ TEST(DesktopAudio, PlaysThroughSdlsDummyDevice) {
   EnvVar driver("SDL_AUDIODRIVER", "dummy");
   std::string note;
   std::unique_ptr<Audio> audio = make_desktop_audio(&note);
-  if (dynamic_cast<HeadlessAudio*>(audio.get())) HOLDRUN_SKIP_OR_FAIL() << "no dummy audio driver: " << note;
+  if (dynamic_cast<HeadlessAudio*>(audio.get()))
+    HOLDRUN_SKIP_OR_FAIL() << "no dummy audio driver: " << note;
   const SoundId s = audio->load_sound("vacuum", std::vector<float>(100, 0.2f), 22050);
   EXPECT_EQ(audio->find_sound("vacuum"), s);
   const VoiceId v = audio->play(s, 1.0f, true);
@@ -368,8 +373,9 @@ TEST(DesktopHaptics, WithoutAControllerCallsAreTracedAndHarmless) {
 // The presets a player feels: every one is felt, impacts grow from light to heavy on the heavy
 // motor, and a pulse's sharpness only moves its strength between the motors.
 TEST(DesktopHaptics, PresetsAndPulsesMapOntoTheTwoMotors) {
-  const HapticPreset all[] = {HapticPreset::Selection,    HapticPreset::Success,     HapticPreset::Failure,
-                              HapticPreset::LightImpact,  HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
+  const HapticPreset all[] = {HapticPreset::Selection,    HapticPreset::Success,
+                              HapticPreset::Failure,      HapticPreset::LightImpact,
+                              HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
                               HapticPreset::SoftImpact};
   for (HapticPreset p : all) {
     const Rumble r = rumble_for(p);
@@ -389,7 +395,10 @@ TEST(DesktopHaptics, PresetsAndPulsesMapOntoTheTwoMotors) {
       {0.8f, 0.0f, 0.1f, {0.8f, 0.0f, 100}},
       {0.8f, 1.0f, 0.1f, {0.0f, 0.8f, 100}},
       {0.5f, 0.5f, 0.25f, {0.25f, 0.25f, 250}},
-      {2.0f, -1.0f, -1.0f, {1.0f, 0.0f, 0}},  // out of range: clamped, and a negative length is none
+      {2.0f,
+       -1.0f,
+       -1.0f,
+       {1.0f, 0.0f, 0}},  // out of range: clamped, and a negative length is none
   };
   for (const Pulse& p : pulses) {
     const Rumble r = rumble_for_pulse(p.intensity, p.sharpness, p.duration);

@@ -5,9 +5,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/audio.h"
-#include "engine/platform/haptics.h"
 #include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/backends/headless/headless_haptics.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/localization.h"
 #include "trace_capture.h"
 
@@ -57,8 +57,9 @@ TEST(HeadlessHaptics, RecordsAndTracesEveryCall) {
   EXPECT_FALSE(h.supported());
   h.initialize();
   EXPECT_TRUE(h.initialized());
-  const HapticPreset presets[] = {HapticPreset::Selection,   HapticPreset::Success,      HapticPreset::Failure,
-                                  HapticPreset::LightImpact, HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
+  const HapticPreset presets[] = {HapticPreset::Selection,    HapticPreset::Success,
+                                  HapticPreset::Failure,      HapticPreset::LightImpact,
+                                  HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
                                   HapticPreset::SoftImpact};
   for (HapticPreset p : presets) h.play(p);
   h.transient(0.5f, 0.25f);
@@ -68,14 +69,16 @@ TEST(HeadlessHaptics, RecordsAndTracesEveryCall) {
 
   std::vector<std::string> kinds;
   for (const auto& c : h.calls()) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"initialize", "selection", "success", "failure", "light", "medium",
-                                             "heavy", "soft", "transient", "continuous", "release"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"initialize", "selection", "success", "failure",
+                                             "light", "medium", "heavy", "soft", "transient",
+                                             "continuous", "release"}));
   EXPECT_EQ(h.calls()[9].duration, 0.2f);
   const std::vector<std::string> lines = trace.lines();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[4], R"({"frame":1,"t":0.0167,"event":"haptic","kind":"light"})");
-  EXPECT_EQ(lines[8],
-            R"({"frame":1,"t":0.0167,"event":"haptic","kind":"transient","intensity":0.5,"sharpness":0.25})");
+  EXPECT_EQ(
+      lines[8],
+      R"({"frame":1,"t":0.0167,"event":"haptic","kind":"transient","intensity":0.5,"sharpness":0.25})");
   EXPECT_EQ(
       lines[9],
       R"({"frame":1,"t":0.0167,"event":"haptic","kind":"continuous","intensity":1,"sharpness":0.75,"duration":0.2})");

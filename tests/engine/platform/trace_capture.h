@@ -15,7 +15,8 @@ namespace eng::test {
 // A fresh scratch path for this test (removed when the scratch dir is).
 inline std::string scratch_path(const std::string& leaf) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "holdrun_platform_" + info->test_suite_name() + "_" + info->name() + "_" + leaf;
+  return ::testing::TempDir() + "holdrun_platform_" + info->test_suite_name() + "_" + info->name() +
+         "_" + leaf;
 }
 
 class TraceCapture {

@@ -24,7 +24,9 @@ class JointTest : public PhysicsTest {
     joint->angular_lower = lower;
     joint->angular_upper = upper;
   }
-  float anchor_gap() const { return distance(bar->object()->transform_point(joint->anchor), anchor->position()); }
+  float anchor_gap() const {
+    return distance(bar->object()->transform_point(joint->anchor), anchor->position());
+  }
 
   Object* anchor = nullptr;
   Rigidbody* bar = nullptr;

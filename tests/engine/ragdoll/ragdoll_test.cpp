@@ -110,10 +110,12 @@ class RagdollTest : public PhysicsTest {
 };
 
 TEST_F(RagdollTest, HumanoidFromTheRunnersBoneNames) {
-  const char* names[] = {"spine",   "spine.002", "spine.004", "upper_arm.L", "forearm.L", "upper_arm.R",
-                         "forearm.R", "thigh.L", "shin.L",    "thigh.R",     "shin.R"};
-  const char* parents[] = {"", "spine", "spine.002", "spine.004", "upper_arm.L", "spine.004",
-                           "upper_arm.R", "spine", "thigh.L", "spine", "thigh.R"};
+  const char* names[] = {"spine",     "spine.002",   "spine.004", "upper_arm.L",
+                         "forearm.L", "upper_arm.R", "forearm.R", "thigh.L",
+                         "shin.L",    "thigh.R",     "shin.R"};
+  const char* parents[] = {"",          "spine",       "spine.002", "spine.004", "upper_arm.L",
+                           "spine.004", "upper_arm.R", "spine",     "thigh.L",   "spine",
+                           "thigh.R"};
   ASSERT_EQ(rd->size(), 11u);
   ASSERT_NE(rd->container(), nullptr);
   EXPECT_EQ(rd->container()->name(), "Ragdoll");
@@ -125,7 +127,9 @@ TEST_F(RagdollTest, HumanoidFromTheRunnersBoneNames) {
     EXPECT_EQ(rd->body_object(i)->name(), names[i]);
     EXPECT_EQ(rd->body_object(i)->parent(), rd->container());
     EXPECT_EQ(rd->body_object(i)->layer(), kRagdollLayer);
-    expect_near(rd->body_object(i)->position(), rd->bone(i)->transform_direction(rd->body_offset(i)) + rd->bone(i)->position(), 1e-5f);
+    expect_near(rd->body_object(i)->position(),
+                rd->bone(i)->transform_direction(rd->body_offset(i)) + rd->bone(i)->position(),
+                1e-5f);
     if (i == 0) {
       EXPECT_EQ(rd->joint(i), nullptr);
     } else {
@@ -174,7 +178,8 @@ TEST_F(RagdollTest, SnapToPosePutsTheBodiesOnTheBones) {
   for (size_t i = 0; i < rd->size(); ++i) {
     const vec3 at = rd->bone(i)->position() + rd->bone(i)->rotation() * rd->body_offset(i);
     expect_near(rd->body_object(i)->position(), at, 1e-5f, rd->bone(i)->name());
-    EXPECT_LT(angle(rd->body_object(i)->rotation(), rd->bone(i)->rotation()), 0.01f) << rd->bone(i)->name();
+    EXPECT_LT(angle(rd->body_object(i)->rotation(), rd->bone(i)->rotation()), 0.01f)
+        << rd->bone(i)->name();
     EXPECT_EQ(rd->body(i)->velocity(), vec3(0.0f));
     EXPECT_EQ(rd->body(i)->angular_velocity(), vec3(0.0f));
   }
@@ -203,9 +208,10 @@ TEST_F(RagdollTest, FallsAndComesToRestOnTheGroundWithJointsHolding) {
   EXPECT_LT(rd->body_object(0)->position().y, 0.4f);
   // The bones follow the bodies.
   for (size_t i = 0; i < rd->size(); ++i)
-    EXPECT_LT(angle(rd->bone(i)->rotation(), rd->body_object(i)->rotation()), 0.05f) << rd->bone(i)->name();
-  expect_near(rd->bone(0)->position() + rd->bone(0)->rotation() * rd->body_offset(0), rd->body_object(0)->position(),
-              1e-4f);
+    EXPECT_LT(angle(rd->bone(i)->rotation(), rd->body_object(i)->rotation()), 0.05f)
+        << rd->bone(i)->name();
+  expect_near(rd->bone(0)->position() + rd->bone(0)->rotation() * rd->body_offset(0),
+              rd->body_object(0)->position(), 1e-4f);
 }
 
 TEST_F(RagdollTest, APushThrowsItThatWay) {

@@ -40,7 +40,8 @@ TEST_F(GlContextTest, ReadsPixelsTopRowFirst) {
 TEST(Png, RoundTripsAndRefusesBadInput) {
   const std::string path = ::testing::TempDir() + "round_trip.png";
   std::vector<uint8_t> rgba;
-  for (int i = 0; i < 3 * 2; ++i) rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 40), 7, 200, 255});
+  for (int i = 0; i < 3 * 2; ++i)
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 40), 7, 200, 255});
   ASSERT_TRUE(write_png(path, 3, 2, rgba));
   int w = 0, h = 0;
   std::vector<uint8_t> back;
@@ -64,9 +65,11 @@ TEST_F(GlContextTest, ShaderErrorsNameTheStage) {
   ShaderProgram p;
   std::string error;
   const char* vs = "in vec3 a_position; void main() { gl_Position = vec4(a_position, 1.0); }";
-  EXPECT_FALSE(p.build(vs, "out vec4 c; void main() { c = undefined_thing; }", {}, {"a_position"}, &error));
+  EXPECT_FALSE(
+      p.build(vs, "out vec4 c; void main() { c = undefined_thing; }", {}, {"a_position"}, &error));
   EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
-  EXPECT_TRUE(p.build(vs, "out vec4 c; void main() { c = vec4(TINT); }", {"TINT"}, {"a_position"}, &error))
+  EXPECT_TRUE(
+      p.build(vs, "out vec4 c; void main() { c = vec4(TINT); }", {"TINT"}, {"a_position"}, &error))
       << "defines are set to 1: " << error;
   EXPECT_EQ(p.uniform("no_such_uniform"), -1);
 }

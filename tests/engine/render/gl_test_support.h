@@ -21,16 +21,17 @@ struct Frame {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   std::array<int, 4> at(int x, int y) const {  // x from the left, y from the top
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
   }
 };
 
 // Opens a w x h context for the test, or ends the test (skipped or failed) when it cannot.
-#define OPEN_OR_SKIP(w, h)                          \
-  do {                                              \
-    open(w, h);                                     \
-    if (IsSkipped() || HasFatalFailure()) return;   \
+#define OPEN_OR_SKIP(w, h)                        \
+  do {                                            \
+    open(w, h);                                   \
+    if (IsSkipped() || HasFatalFailure()) return; \
   } while (false)
 
 class GlTest : public ::testing::Test {
@@ -62,13 +63,14 @@ inline int channel_distance(const std::array<int, 4>& a, const std::array<int, 4
 }
 
 // Compares with references/<name>.png: a pixel differs when a colour channel is off by more than
-// `tolerance`, and the frame matches while at most `share` of its pixels differ. A missing reference
-// is written only when HOLDRUN_UPDATE_REFERENCES=1; the failing frame is written next to the test
-// binary as <name>.actual.png to look at.
-inline ::testing::AssertionResult matches_reference(const std::string& name, const Frame& f, int tolerance = 12,
-                                                    double share = 0.01) {
+// `tolerance`, and the frame matches while at most `share` of its pixels differ. A missing
+// reference is written only when HOLDRUN_UPDATE_REFERENCES=1; the failing frame is written next to
+// the test binary as <name>.actual.png to look at.
+inline ::testing::AssertionResult matches_reference(const std::string& name, const Frame& f,
+                                                    int tolerance = 12, double share = 0.01) {
   const char* root = std::getenv("HOLDRUN_SOURCE_DIR");
-  const std::filesystem::path dir = std::filesystem::path(root ? root : HOLDRUN_SOURCE_DIR) / "tests/engine/render/references";
+  const std::filesystem::path dir =
+      std::filesystem::path(root ? root : HOLDRUN_SOURCE_DIR) / "tests/engine/render/references";
   const std::string path = (dir / (name + ".png")).string();
   const char* update = std::getenv("HOLDRUN_UPDATE_REFERENCES");
   int w = 0, h = 0;
@@ -76,30 +78,34 @@ inline ::testing::AssertionResult matches_reference(const std::string& name, con
   if (!eng::read_png(path, &w, &h, ref)) {
     if (update && std::string(update) == "1") {
       std::filesystem::create_directories(dir);
-      if (!eng::write_png(path, f.width, f.height, f.rgba)) return ::testing::AssertionFailure() << "cannot write " << path;
+      if (!eng::write_png(path, f.width, f.height, f.rgba))
+        return ::testing::AssertionFailure() << "cannot write " << path;
       return ::testing::AssertionSuccess() << "wrote " << path;
     }
-    return ::testing::AssertionFailure() << "missing reference " << path
-                                         << " (run with HOLDRUN_UPDATE_REFERENCES=1 to write it)";
+    return ::testing::AssertionFailure()
+           << "missing reference " << path << " (run with HOLDRUN_UPDATE_REFERENCES=1 to write it)";
   }
   const std::string actual = ::testing::TempDir() + name + ".actual.png";
   if (w != f.width || h != f.height) {
     eng::write_png(actual, f.width, f.height, f.rgba);
-    return ::testing::AssertionFailure() << path << " is " << w << "x" << h << ", the frame " << f.width << "x" << f.height;
+    return ::testing::AssertionFailure()
+           << path << " is " << w << "x" << h << ", the frame " << f.width << "x" << f.height;
   }
   size_t differing = 0;
   int worst = 0;
   for (size_t i = 0; i < ref.size(); i += 4) {
     int d = 0;
-    for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(static_cast<int>(ref[i + c]) - static_cast<int>(f.rgba[i + c])));
+    for (size_t c = 0; c < 3; ++c)
+      d = std::max(d, std::abs(static_cast<int>(ref[i + c]) - static_cast<int>(f.rgba[i + c])));
     worst = std::max(worst, d);
     if (d > tolerance) ++differing;
   }
   const double allowed = share * static_cast<double>(ref.size() / 4);
   if (static_cast<double>(differing) > allowed) {
     eng::write_png(actual, f.width, f.height, f.rgba);
-    return ::testing::AssertionFailure() << differing << " pixels differ from " << path << " by more than " << tolerance
-                                         << " (allowed " << allowed << ", worst " << worst << "); frame in " << actual;
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ from " << path << " by more than " << tolerance
+           << " (allowed " << allowed << ", worst " << worst << "); frame in " << actual;
   }
   return ::testing::AssertionSuccess();
 }

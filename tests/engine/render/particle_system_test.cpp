@@ -77,7 +77,8 @@ TEST(ParticleSystem, StopLetsParticlesLiveOutAndPauseFreezesEverything) {
   e.run(0.5f);
   EXPECT_TRUE(e.ps->is_paused());
   ASSERT_EQ(e.ps->particle_count(), frozen.size());
-  EXPECT_EQ(e.ps->particles().back().position, frozen.back().position) << "nothing moves while paused";
+  EXPECT_EQ(e.ps->particles().back().position, frozen.back().position)
+      << "nothing moves while paused";
 
   e.ps->play();
   EXPECT_TRUE(e.ps->is_playing());
@@ -103,7 +104,8 @@ TEST(ParticleSystem, ParticlesLeaveInsideTheConeAndFallWithGravity) {
   for (const Particle& p : e.ps->particles()) {
     EXPECT_EQ(p.position, vec3(1, 2, 3));
     EXPECT_NEAR(glm::length(p.velocity), 4.0f, 1e-4f);
-    EXPECT_GE(glm::dot(glm::normalize(p.velocity), vec3(1, 0, 0)), std::cos(20.0f * deg_to_rad) - 1e-5f);
+    EXPECT_GE(glm::dot(glm::normalize(p.velocity), vec3(1, 0, 0)),
+              std::cos(20.0f * deg_to_rad) - 1e-5f);
   }
 
   Effect falling;

@@ -39,8 +39,10 @@ inline std::shared_ptr<Mesh> cube_mesh(float size = 1.0f) {
   }
   // Make sure the winding matches the outward normal (front = cross(b - a, c - a)).
   for (size_t t = 0; t < tris.size(); t += 3) {
-    const vec3 &a = m->vertices[tris[t]], &b = m->vertices[tris[t + 1]], &c = m->vertices[tris[t + 2]];
-    if (glm::dot(glm::cross(b - a, c - a), m->normals[tris[t]]) < 0.0f) std::swap(tris[t + 1], tris[t + 2]);
+    const vec3 &a = m->vertices[tris[t]], &b = m->vertices[tris[t + 1]],
+               &c = m->vertices[tris[t + 2]];
+    if (glm::dot(glm::cross(b - a, c - a), m->normals[tris[t]]) < 0.0f)
+      std::swap(tris[t + 1], tris[t + 2]);
   }
   m->set_triangles(std::move(tris));
   m->recalculate_bounds();
@@ -75,8 +77,8 @@ inline Object* add_mesh(World& w, const std::string& name, std::shared_ptr<Mesh>
 }
 
 // A camera at `position` looking at `target`.
-inline Camera* add_camera(World& w, const vec3& position, const vec3& target, const Color& background,
-                          int depth = 0) {
+inline Camera* add_camera(World& w, const vec3& position, const vec3& target,
+                          const Color& background, int depth = 0) {
   Object* o = w.create_object("Camera " + std::to_string(depth));
   o->set_position(position);
   o->look_at(target);

@@ -51,8 +51,8 @@ class UiScreenshot : public ::testing::Test {
     img->color = c;
     return img;
   }
-  Text* text(Object* parent, const std::string& name, vec2 pos, vec2 size, std::string s, float font_size,
-             Color c = Color::white()) {
+  Text* text(Object* parent, const std::string& name, vec2 pos, vec2 size, std::string s,
+             float font_size, Color c = Color::white()) {
     auto* t = rect(parent, name, pos, size)->object()->add<Text>();
     t->text = std::move(s);
     t->font_size = font_size;
@@ -70,20 +70,23 @@ class UiScreenshot : public ::testing::Test {
     bg->anchor_min = vec2(0.0f);
     bg->anchor_max = vec2(1.0f);
     text(canvas, "Title", {0.0f, 900.0f}, {1000.0f, 200.0f}, "HOLD TO RUN", 110.0f);
-    text(canvas, "Japanese", {0.0f, 720.0f}, {1000.0f, 120.0f}, "長押しで走る", 90.0f, Color::black());
+    text(canvas, "Japanese", {0.0f, 720.0f}, {1000.0f, 120.0f}, "長押しで走る", 90.0f,
+         Color::black());
     // A half-transparent white panel with a button on it.
-    Image* panel = image(canvas, "Panel", {0.0f, 300.0f}, {900.0f, 450.0f}, Color::white().with_alpha(0.5f));
+    Image* panel =
+        image(canvas, "Panel", {0.0f, 300.0f}, {900.0f, 450.0f}, Color::white().with_alpha(0.5f));
     Image* face = image(panel->object(), "Button", {0.0f, -60.0f}, {600.0f, 180.0f}, kOrange);
     face->object()->add<Button>()->target_graphic = face;
     text(face->object(), "Label", vec2(0.0f), {600.0f, 180.0f}, "NEXT", 80.0f);
     // A scroll view 600 x 600 whose bars run past its bottom edge.
-    Image* view = image(canvas, "Scroll", {0.0f, -500.0f}, {600.0f, 600.0f}, Color{0.1f, 0.1f, 0.2f, 1.0f});
+    Image* view =
+        image(canvas, "Scroll", {0.0f, -500.0f}, {600.0f, 600.0f}, Color{0.1f, 0.1f, 0.2f, 1.0f});
     auto* scroll = view->object()->add<ScrollView>();
     RectTransform* content = rect(view->object(), "Content", {0.0f, -300.0f}, {600.0f, 1200.0f});
     scroll->content = content;
     for (int i = 0; i < 6; ++i)
-      image(content->object(), "Bar" + std::to_string(i), {0.0f, 560.0f - 200.0f * static_cast<float>(i)},
-            {560.0f, 160.0f}, kBar);
+      image(content->object(), "Bar" + std::to_string(i),
+            {0.0f, 560.0f - 200.0f * static_cast<float>(i)}, {560.0f, 160.0f}, kBar);
   }
 
   void render() {
@@ -122,10 +125,12 @@ TEST_F(UiScreenshot, StartScreenDrawsColoursBlendingClippingAndText) {
   render();
 
   expect_color(at(5, 5), kSky, "background corner");
-  expect_color(at(px(-420.0f), py(480.0f)), kSky * 0.5f + Color::white() * 0.5f, "half-white panel over the sky");
+  expect_color(at(px(-420.0f), py(480.0f)), kSky * 0.5f + Color::white() * 0.5f,
+               "half-white panel over the sky");
   expect_color(at(px(-280.0f), py(240.0f)), kOrange, "button face");
   expect_color(at(px(0.0f), py(-240.0f)), kBar, "first bar inside the view");
-  // The fourth bar (-920 .. -760) hangs across the view's bottom edge (-800): clipped, the sky shows.
+  // The fourth bar (-920 .. -760) hangs across the view's bottom edge (-800): clipped, the sky
+  // shows.
   expect_color(at(px(0.0f), py(-830.0f)), kSky, "bar clipped below the scroll view");
   expect_color(at(px(0.0f), py(-780.0f)), kBar, "the same bar just inside");
 
@@ -143,17 +148,20 @@ TEST_F(UiScreenshot, StartScreenDrawsColoursBlendingClippingAndText) {
 TEST_F(UiScreenshot, StartScreenMatchesTheReference) {
   build_screen();
   render();
-  const std::string flavour = context->renderer_name().find("llvmpipe") != std::string::npos ? "llvmpipe" : "";
+  const std::string flavour =
+      context->renderer_name().find("llvmpipe") != std::string::npos ? "llvmpipe" : "";
   if (flavour.empty()) HOLDRUN_SKIP_OR_FAIL() << "no reference for " << context->renderer_name();
-  const std::string path = std::string(HOLDRUN_SOURCE_DIR) + "/tests/engine/render/references/ui_start_screen_" +
-                           flavour + ".png";
-  if (const char* update = std::getenv("HOLDRUN_UPDATE_REFERENCES"); update && std::string(update) == "1") {
+  const std::string path = std::string(HOLDRUN_SOURCE_DIR) +
+                           "/tests/engine/render/references/ui_start_screen_" + flavour + ".png";
+  if (const char* update = std::getenv("HOLDRUN_UPDATE_REFERENCES");
+      update && std::string(update) == "1") {
     ASSERT_TRUE(write_png(path, kWidth, kHeight, pixels)) << path;
     GTEST_SKIP() << "wrote " << path;
   }
   int rw = 0, rh = 0;
   std::vector<uint8_t> reference;
-  ASSERT_TRUE(read_png(path, &rw, &rh, reference)) << path << " is missing: run with HOLDRUN_UPDATE_REFERENCES=1";
+  ASSERT_TRUE(read_png(path, &rw, &rh, reference))
+      << path << " is missing: run with HOLDRUN_UPDATE_REFERENCES=1";
   ASSERT_EQ(rw, kWidth);
   ASSERT_EQ(rh, kHeight);
   // Anti-aliased glyph edges may shift a little between driver versions; whole shapes may not.
@@ -166,7 +174,9 @@ TEST_F(UiScreenshot, StartScreenMatchesTheReference) {
       }
   const size_t allowed = static_cast<size_t>(kWidth) * kHeight / 200;
   EXPECT_LE(differing, allowed) << "pixels off the reference " << path;
-  if (differing > allowed) write_png(std::string(::testing::TempDir()) + "ui_start_screen_actual.png", kWidth, kHeight, pixels);
+  if (differing > allowed)
+    write_png(std::string(::testing::TempDir()) + "ui_start_screen_actual.png", kWidth, kHeight,
+              pixels);
 }
 
 }  // namespace

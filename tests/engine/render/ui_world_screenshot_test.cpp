@@ -56,8 +56,8 @@ class UiWorldScreenshot : public GlTest {
     return static_cast<int>(std::lround(kH * 0.5f - (y - 1.6f) * ppu));
   }
   static bool near(const std::array<int, 4>& p, Color c, int tolerance = 6) {
-    return std::abs(p[0] - c.r * 255.0f) <= tolerance && std::abs(p[1] - c.g * 255.0f) <= tolerance &&
-           std::abs(p[2] - c.b * 255.0f) <= tolerance;
+    return std::abs(p[0] - c.r * 255.0f) <= tolerance &&
+           std::abs(p[1] - c.g * 255.0f) <= tolerance && std::abs(p[2] - c.b * 255.0f) <= tolerance;
   }
 
   World w;
@@ -71,7 +71,9 @@ TEST_F(UiWorldScreenshot, LabelShowsAboveTheRunnerOverAnythingInFront) {
 
   // The plate's left end (clear of the name's ink), its centre row, and the body below it.
   const int plate_row = row_of(2.45f);
-  const int left_end = kW / 2 - static_cast<int>(0.7f * (kH * 0.5f / (6.0f * std::tan(25.0f * 3.14159265f / 180.0f))));
+  const int left_end =
+      kW / 2 -
+      static_cast<int>(0.7f * (kH * 0.5f / (6.0f * std::tan(25.0f * 3.14159265f / 180.0f))));
   EXPECT_TRUE(near(f.at(left_end, plate_row), kPlate)) << "plate at the label's left end";
   EXPECT_TRUE(near(f.at(kW / 2, row_of(1.0f)), kBody)) << "runner's body";
   EXPECT_TRUE(near(f.at(kW / 2, row_of(3.2f)), kSky)) << "sky above the label";

@@ -69,7 +69,8 @@ class UiWorld : public ::testing::Test {
     Rect r{vec2(1e9f), vec2(-1e9f)};
     for (const UiBatch& b : l.batches)
       if (b.kind == UiBatch::Kind::Text)
-        for (const UiQuad& q : b.quads) r = {glm::min(r.min, q.rect.min), glm::max(r.max, q.rect.max)};
+        for (const UiQuad& q : b.quads)
+          r = {glm::min(r.min, q.rect.min), glm::max(r.max, q.rect.max)};
     return r;
   }
 
@@ -146,10 +147,8 @@ TEST_F(UiWorld, LabelsTheCameraCannotShowAreLeftOut) {
     vec3 position;
   };
   const Case cases[] = {
-      {"behind the camera", {0, 0, -10}},
-      {"beside the camera", {3, 0, 0}},
-      {"closer than the near clip", {0, 0, 0.2f}},
-      {"past the far clip", {0, 0, 150}},
+      {"behind the camera", {0, 0, -10}},           {"beside the camera", {3, 0, 0}},
+      {"closer than the near clip", {0, 0, 0.2f}},  {"past the far clip", {0, 0, 150}},
       {"off the side of the picture", {40, 0, 10}},
   };
   for (const Case& c : cases) {

@@ -95,7 +95,8 @@ TEST_F(Followers, PositionerAppliesLateralOffsetAndRotationOffsetAfterTheSample)
   const SplineSample s = spline->evaluate_distance(10.0f);
   expect_near(zone->position(), s.position + s.right() * 2.0f, 1e-4f);
   expect_rotation(zone->rotation(), s.rotation() * from_euler(0, 90, 0), 1e-5f);
-  expect_near(zone->forward(), s.right(), 1e-4f, "a quarter yaw in the sample's frame faces its right");
+  expect_near(zone->forward(), s.right(), 1e-4f,
+              "a quarter yaw in the sample's frame faces its right");
   expect_near(p->result().position, s.position, 1e-5f);
 }
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/data/instantiate.h"
 #include "engine/data/json_fields.h"
 #include "engine/data/templates.h"
 #include "engine/data/type_registry.h"
-#include "engine/data/instantiate.h"
 #include "engine/mesh/register.h"
 #include "engine/spline/register.h"
 #include "engine/spline/spline_follower.h"
@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 TEST(SplineData, RegisteredTypesHaveSoundFieldLists) {
   TypeRegistry types;
   register_spline_types(types);
-  for (const char* name : {"Spline", "SplineNode", "SplineFollower", "SplinePositioner", "SplineProjector", "SplineMesh"})
+  for (const char* name : {"Spline", "SplineNode", "SplineFollower", "SplinePositioner",
+                           "SplineProjector", "SplineMesh"})
     EXPECT_TRUE(types.contains(name)) << name;
   const std::vector<DataError> errors = find_component_type_errors(types);
   for (const DataError& e : errors) ADD_FAILURE() << to_string(e);
@@ -56,7 +57,8 @@ TEST(SplineData, ChannelsReadAndWriteAsRecords) {
 
 TEST(SplineData, ASegmentTemplateFileLoadsIntoAWorkingSegment) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path root = fs::temp_directory_path() / ("holdrun_spline_" + std::to_string(getpid()) + "_" + info->name());
+  const fs::path root = fs::temp_directory_path() /
+                        ("holdrun_spline_" + std::to_string(getpid()) + "_" + info->name());
   fs::remove_all(root);
   fs::create_directories(root / "templates");
   std::ofstream(root / "templates" / "segment.json") << R"({
@@ -95,7 +97,8 @@ TEST(SplineData, ASegmentTemplateFileLoadsIntoAWorkingSegment) {
   auto* f = seg->find_child("Runner")->get<SplineFollower>();
   EXPECT_EQ(f->spline.get(), spline);
   f->set_distance(40.0f);
-  expect_near(f->object()->position(), spline->evaluate(1.0).position + spline->evaluate(1.0).right(), 1e-4f);
+  expect_near(f->object()->position(),
+              spline->evaluate(1.0).position + spline->evaluate(1.0).right(), 1e-4f);
   fs::remove_all(root);
 }
 

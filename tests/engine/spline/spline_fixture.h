@@ -16,16 +16,20 @@ namespace eng::test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-inline bool finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-inline void expect_near(const vec3& actual, const vec3& expected, float tol, const std::string& what = "") {
+inline void expect_near(const vec3& actual, const vec3& expected, float tol,
+                        const std::string& what = "") {
   EXPECT_NEAR(actual.x, expected.x, tol) << what;
   EXPECT_NEAR(actual.y, expected.y, tol) << what;
   EXPECT_NEAR(actual.z, expected.z, tol) << what;
 }
 
 // Same rotation: compares where the three axes go.
-inline void expect_rotation(const quat& actual, const quat& expected, float tol, const std::string& what = "") {
+inline void expect_rotation(const quat& actual, const quat& expected, float tol,
+                            const std::string& what = "") {
   expect_near(actual * world_forward, expected * world_forward, tol, what + " forward");
   expect_near(actual * world_up, expected * world_up, tol, what + " up");
 }

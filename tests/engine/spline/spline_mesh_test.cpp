@@ -28,7 +28,8 @@ class SplineMeshTest : public SplineWorld {
 
 TEST_F(SplineMeshTest, OneRingPerSampleAndOneSubMeshPerChannel) {
   make({{0, 0, 0}, {0, 0, 40}, {10, 0, 80}});
-  SplineMesh* sm = mesh_on_segment({channel({{-3, 0}, {3, 0}}), channel({{3, 0}, {3.5f, 0.5f}, {4, 0}}, 1.0f, 1)});
+  SplineMesh* sm = mesh_on_segment(
+      {channel({{-3, 0}, {3, 0}}), channel({{3, 0}, {3.5f, 0.5f}, {4, 0}}, 1.0f, 1)});
   const size_t rings = spline->samples().size();
   const Mesh& m = *sm->mesh();
   EXPECT_EQ(m.vertex_count(), rings * 5);
@@ -72,7 +73,8 @@ TEST_F(SplineMeshTest, VerticesSitAtProfilePointsInEachSamplesFrame) {
                   "ring " + std::to_string(i) + " point " + std::to_string(j));
     }
     // The middle point's normal is the profile's up, turned into the sample's frame.
-    expect_near(road->transform_direction(m.normals[i * 3 + 1]), s.up, 1e-4f, "normal " + std::to_string(i));
+    expect_near(road->transform_direction(m.normals[i * 3 + 1]), s.up, 1e-4f,
+                "normal " + std::to_string(i));
   }
 }
 
@@ -83,8 +85,10 @@ TEST_F(SplineMeshTest, TrianglesFaceTheProfileNormalsSide) {
   const auto& t = m.submeshes[0];
   ASSERT_FALSE(t.empty());
   for (size_t i = 0; i < t.size(); i += 3) {
-    const vec3 face = cross(m.vertices[t[i + 1]] - m.vertices[t[i]], m.vertices[t[i + 2]] - m.vertices[t[i]]);
-    for (int k = 0; k < 3; ++k) EXPECT_GT(dot(face, m.normals[t[i + k]]), 0.0f) << "triangle " << i / 3;
+    const vec3 face =
+        cross(m.vertices[t[i + 1]] - m.vertices[t[i]], m.vertices[t[i + 2]] - m.vertices[t[i]]);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_GT(dot(face, m.normals[t[i + k]]), 0.0f) << "triangle " << i / 3;
   }
   // A flat road faces up.
   make({{0, 0, 0}, {0, 0, 20}});

@@ -226,7 +226,8 @@ TEST_F(SplineShape, TightBendsGetDenserSamples) {
   spline->rebuild();
   const std::vector<SplineSample>& s = spline->samples();
   EXPECT_GT(s.size(), straight);
-  for (size_t i = 1; i < s.size(); ++i) EXPECT_LE(angle_between(s[i - 1].forward, s[i].forward), 2.5f) << i;
+  for (size_t i = 1; i < s.size(); ++i)
+    EXPECT_LE(angle_between(s[i - 1].forward, s[i].forward), 2.5f) << i;
 }
 
 }  // namespace

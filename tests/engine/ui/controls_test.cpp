@@ -179,7 +179,8 @@ TEST_F(Controls, TheLayoutGroupPlacesActiveChildrenLeftToRightUntilSwitchedOff) 
 
   group->child_alignment = Alignment::MiddleCenter;
   frame();  // placed again in the late step
-  // Row of 305 in 990 free: starts at -500 + 10 + 342.5; each child centred in the 180 below the padding.
+  // Row of 305 in 990 free: starts at -500 + 10 + 342.5; each child centred in the 180 below the
+  // padding.
   expect_rect(a->rect(), {{-147.5f, -35}, {-47.5f, 15}}, "A centred");
 
   group->set_enabled(false);
@@ -288,21 +289,24 @@ std::vector<std::string> field_names() {
 
 TEST(UiFields, AuthoredDataIsListedUnderTheNamesScenesUse) {
   using Names = std::vector<std::string>;
-  const Names selectable = {"interactable", "target_graphic", "normal_color", "pressed_color", "disabled_color"};
+  const Names selectable = {"interactable", "target_graphic", "normal_color", "pressed_color",
+                            "disabled_color"};
   auto with = [&](Names extra) {
     Names all = selectable;
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
   };
-  EXPECT_EQ(field_names<RectTransform>(), (Names{"anchor_min", "anchor_max", "pivot", "anchored_position", "size_delta"}));
-  EXPECT_EQ(field_names<Canvas>(), (Names{"reference_resolution", "match_width_or_height", "scale_with_screen", "sort_order",
-                                          "render_mode"}));
+  EXPECT_EQ(field_names<RectTransform>(),
+            (Names{"anchor_min", "anchor_max", "pivot", "anchored_position", "size_delta"}));
+  EXPECT_EQ(field_names<Canvas>(), (Names{"reference_resolution", "match_width_or_height",
+                                          "scale_with_screen", "sort_order", "render_mode"}));
   EXPECT_EQ(field_names<Image>(), (Names{"color", "raycast_target", "sprite"}));
-  EXPECT_EQ(field_names<Text>(), (Names{"color", "raycast_target", "text", "font", "font_size", "alignment"}));
+  EXPECT_EQ(field_names<Text>(),
+            (Names{"color", "raycast_target", "text", "font", "font_size", "alignment"}));
   EXPECT_EQ(field_names<Button>(), selectable);
   EXPECT_EQ(field_names<Toggle>(), with({"is_on", "graphic"}));
-  EXPECT_EQ(field_names<Slider>(),
-            with({"min_value", "max_value", "whole_numbers", "value", "direction", "fill_rect", "handle_rect"}));
+  EXPECT_EQ(field_names<Slider>(), with({"min_value", "max_value", "whole_numbers", "value",
+                                         "direction", "fill_rect", "handle_rect"}));
   EXPECT_EQ(field_names<ScrollView>(), (Names{"content", "viewport", "horizontal", "vertical"}));
   EXPECT_EQ(field_names<HorizontalLayoutGroup>(), (Names{"padding", "spacing", "child_alignment"}));
   EXPECT_EQ(field_names<EventSystem>(), (Names{"drag_threshold"}));

@@ -16,14 +16,38 @@ struct LayoutCase {
 };
 
 const LayoutCase kCases[] = {
-    {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{-50, -25}, {50, 25}}},
+    {"centred",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 50},
+     {{-50, -25}, {50, 25}}},
     {"stretch full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{-500, -250}, {500, 250}}},
-    {"stretch inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10}, {-40, -60}, {{-490, -230}, {470, 210}}},
+    {"stretch inset",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {-10, -10},
+     {-40, -60},
+     {{-490, -230}, {470, 210}}},
     {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {{390, 180}, {490, 230}}},
     {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {100, 50}, {{-495, -245}, {-395, -195}}},
     {"pivot top-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {0, 0}, {100, 50}, {{0, -50}, {100, 0}}},
-    {"horizontal stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 100}, {-100, 80}, {{-450, 60}, {450, 140}}},
-    {"stretch, pivot off centre", {0, 0}, {1, 1}, {0, 0}, {20, 30}, {-50, -50}, {{-480, -220}, {470, 230}}},
+    {"horizontal stretch",
+     {0, 0.5f},
+     {1, 0.5f},
+     {0.5f, 0.5f},
+     {0, 100},
+     {-100, 80},
+     {{-450, 60}, {450, 140}}},
+    {"stretch, pivot off centre",
+     {0, 0},
+     {1, 1},
+     {0, 0},
+     {20, 30},
+     {-50, -50},
+     {{-480, -220}, {470, 230}}},
 };
 
 class Layout : public UiWorld {
@@ -47,7 +71,8 @@ TEST_F(Layout, RectsOffsetsAndSizesFollowAnchorsAndPivot) {
   for (const LayoutCase& c : kCases) {
     RectTransform* rt = child_with(c);
     expect_rect(rt->rect(), c.expected, c.name);
-    expect_rect(rt->local_rect(), {-c.expected.size() * c.pivot, c.expected.size() * (vec2(1.0f) - c.pivot)}, c.name);
+    expect_rect(rt->local_rect(),
+                {-c.expected.size() * c.pivot, c.expected.size() * (vec2(1.0f) - c.pivot)}, c.name);
     EXPECT_NEAR(rt->size().x, c.expected.width(), 1e-3f) << c.name;
 
     // Offsets are the corners measured from their anchors.
@@ -158,8 +183,11 @@ TEST(CanvasScale, ReferenceResolutionAgainstScreens) {
   };
   const vec2 ref{1080, 2340};
   const Case cases[] = {
-      {{540, 1170}, 0.0f, 0.5f},       {{540, 1170}, 1.0f, 0.5f},         {{540, 1170}, 0.5f, 0.5f},
-      {{1920, 1080}, 0.0f, 1920.0f / 1080.0f}, {{1920, 1080}, 1.0f, 1080.0f / 2340.0f},
+      {{540, 1170}, 0.0f, 0.5f},
+      {{540, 1170}, 1.0f, 0.5f},
+      {{540, 1170}, 0.5f, 0.5f},
+      {{1920, 1080}, 0.0f, 1920.0f / 1080.0f},
+      {{1920, 1080}, 1.0f, 1080.0f / 2340.0f},
       // Halfway on a log scale: the geometric mean of the two ratios.
       {{1920, 1080}, 0.5f, std::sqrt((1920.0f / 1080.0f) * (1080.0f / 2340.0f))},
       {{1080, 2340}, 0.3f, 1.0f},

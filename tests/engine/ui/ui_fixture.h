@@ -21,7 +21,8 @@ inline void expect_rect(const Rect& actual, const Rect& expected, const std::str
 }
 
 // A centred rectangle of a fixed size under parent.
-inline RectTransform* add_rect(World& w, Object* parent, const std::string& name, vec2 pos, vec2 size) {
+inline RectTransform* add_rect(World& w, Object* parent, const std::string& name, vec2 pos,
+                               vec2 size) {
   Object* o = w.create_object(name, parent);
   auto* rt = o->add<RectTransform>();
   rt->anchored_position = pos;
@@ -46,7 +47,8 @@ class UiWorld : public ::testing::Test {
     return add_rect(w, parent ? parent : canvas_obj, name, pos, size);
   }
   // A button with an image, counting its clicks.
-  Button* button(const std::string& name, vec2 pos, vec2 size, int* clicks, Object* parent = nullptr) {
+  Button* button(const std::string& name, vec2 pos, vec2 size, int* clicks,
+                 Object* parent = nullptr) {
     RectTransform* rt = rect(name, pos, size, parent);
     rt->object()->add<Image>();
     auto* b = rt->object()->add<Button>();

@@ -20,9 +20,9 @@
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 #include "tests/game/game_world.h"
@@ -117,8 +117,8 @@ struct BossFixture : game_test::GameWorld {
       level.levelIndex = e.levelIndex;
       level.skinNameToUnlock = e.skin;
       if (e.duelTrack)
-        level.trackPrefab_Duel =
-            StandInTrack(world, e.duelName.empty() ? "Duel" + std::to_string(e.levelIndex) : e.duelName);
+        level.trackPrefab_Duel = StandInTrack(
+            world, e.duelName.empty() ? "Duel" + std::to_string(e.levelIndex) : e.duelName);
       helper->levelsToChange.push_back(level);
     }
 
@@ -127,7 +127,8 @@ struct BossFixture : game_test::GameWorld {
     auto* gm = gmObject->add<GameManager>();
     gm->playersParentTemplate = raceContent->templates().get("race/roster");
     for (int i = 0; i < trackCount; ++i)
-      gm->trackParents.emplace_back(i == 0 ? nullptr : StandInTrack(world, "Track" + std::to_string(i)));
+      gm->trackParents.emplace_back(i == 0 ? nullptr
+                                           : StandInTrack(world, "Track" + std::to_string(i)));
     gmObject->set_active(true);
   }
 };

@@ -18,8 +18,8 @@
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 #include "tests/game/game_world.h"
@@ -54,7 +54,8 @@ struct BossInTheGame : game_test::ContentWorld {
     for (int i = 0; i < 600; ++i) {
       Frame();
       GameManager* gm = GameManager::gameManager.get();
-      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId && gm->started()) {
+      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId &&
+          gm->started()) {
         sinceSetUp = 0.0;
         return gm;
       }
@@ -127,7 +128,9 @@ TEST_F(BossInTheGame, LevelTenIsTheDuelOnTheBossFinishAndLevelNineTheUsualRace) 
     EXPECT_EQ(gm->progressBarIndicatorsTr[2]->object()->active_self(), !c.boss);
 
     // The track builds its finish in its first frames.
-    for (int i = 0; i < 10 && !(gm->thisTrackParentScript && gm->thisTrackParentScript->trackIsReady); ++i) Frame();
+    for (int i = 0;
+         i < 10 && !(gm->thisTrackParentScript && gm->thisTrackParentScript->trackIsReady); ++i)
+      Frame();
     eng::Object* normal = FinishPart(gm, "Finish Plate/Normal Plate");
     eng::Object* boss = FinishPart(gm, "Finish Plate/Boss Plate");
     eng::Object* stairs = FinishPart(gm, "Stairs");
@@ -256,15 +259,15 @@ TEST_F(BossInTheGame, OneHelperLivesThroughRestartsAndTheShop) {
 TEST(BossInTheGameBinary, AScriptThatPlaysLevelTenMeetsTheDuel) {
   scenario::Sandbox box;
   std::ofstream(box / "hold.txt") << "2.5 press\n";
-  const scenario::GameRun run =
-      scenario::run_game(box, {"--store", (box / "store.db").string(), "--level", "10", "--script",
-                               (box / "hold.txt").string(), "--seconds", "60", "--trace-every", "30",
-                               "--dump-store"});
+  const scenario::GameRun run = scenario::run_game(
+      box, {"--store", (box / "store.db").string(), "--level", "10", "--script",
+            (box / "hold.txt").string(), "--seconds", "60", "--trace-every", "30", "--dump-store"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   double sceneAt = -1.0, raceAt = -1.0;
   for (const nlohmann::json& e : run.trace) {
-    if (e["event"] == "scene" && e["index"] == kGameScene && sceneAt < 0.0) sceneAt = e["t"].get<double>();
+    if (e["event"] == "scene" && e["index"] == kGameScene && sceneAt < 0.0)
+      sceneAt = e["t"].get<double>();
     if (e["event"] == "race_start" && raceAt < 0.0) {
       raceAt = e["t"].get<double>();
       EXPECT_EQ(e["level"], 10) << e.dump();
@@ -280,7 +283,8 @@ TEST(BossInTheGameBinary, AScriptThatPlaysLevelTenMeetsTheDuel) {
   const std::vector<nlohmann::json> states = scenario::events(run, "state");
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back()["runners"].size(), 2u) << states.back().dump();
-  for (const nlohmann::json& f : scenario::events(run, "finish")) EXPECT_LE(f["order"].get<int>(), 2) << f.dump();
+  for (const nlohmann::json& f : scenario::events(run, "finish"))
+    EXPECT_LE(f["order"].get<int>(), 2) << f.dump();
 
   // Whoever won, the store agrees: the skin is the player's exactly when the player won.
   const bool won = !scenario::events(run, "win").empty();

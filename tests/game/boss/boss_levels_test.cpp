@@ -31,7 +31,13 @@ TEST_F(BossSetUp, ListedTracksBecomeDuelsAndOnlyTheUsersOwnLevelIsABossLevel) {
   const std::vector<SetUpCase> cases = {
       {"the level before the boss", {{10, true}}, 9, 9, false, 3, "Track9(Clone)"},
       {"the boss level on its duel track", {{10, true}}, 10, 10, true, 2, "Duel10(Clone)"},
-      {"a boss level without a duel track keeps its track", {{10, false}}, 10, 10, true, 2, "Track10(Clone)"},
+      {"a boss level without a duel track keeps its track",
+       {{10, false}},
+       10,
+       10,
+       true,
+       2,
+       "Track10(Clone)"},
       {"the boss track replayed from the menu", {{10, true}}, 12, 10, false, 2, "Duel10(Clone)"},
       {"an index nobody listed", {{5, true}}, 10, 10, false, 3, "Track10(Clone)"},
   };

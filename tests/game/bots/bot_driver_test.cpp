@@ -19,7 +19,8 @@ using Level = EBotDifficultyLevel;
 struct BotDriver : BotWorld {
   // Every obstacle's loop stands at t.
   void SetLoopTime(float t) {
-    for (ObstacleStateHandler* h : w.find_objects_of_type<ObstacleStateHandler>()) h->CurrentAnimationTime = t;
+    for (ObstacleStateHandler* h : w.find_objects_of_type<ObstacleStateHandler>())
+      h->CurrentAnimationTime = t;
   }
   void Steps(PersScript* bot, int n) {
     for (int i = 0; i < n; ++i) Step(bot);
@@ -36,7 +37,8 @@ struct BotDriver : BotWorld {
 };
 
 TEST_F(BotDriver, AProfileFailingTwoObstaclesGoesOutsideTheWindowsAtTheLastTwoOnly) {
-  for (int i = 0; i < 10; ++i) AddObstacle(20.0f + 20.0f * static_cast<float>(i), 4.0f, {Window(0.5f, 1.0f)});
+  for (int i = 0; i < 10; ++i)
+    AddObstacle(20.0f + 20.0f * static_cast<float>(i), 4.0f, {Window(0.5f, 1.0f)});
   BotLevelSettings* profile = Profile(Level::Stupid);
   profile->FailRandomObstacle = 2;
   PersScript* bot = AddBot(profile);
@@ -76,8 +78,8 @@ TEST_F(BotDriver, TheListIsSortedAndLosesTheOrderedSkipsFirstThenRandomOnes) {
     int ordered, random;
     size_t kept;
   };
-  for (const Case& k : {Case{0, 0, 4}, Case{1, 0, 3}, Case{3, 0, 1}, Case{6, 0, 0}, Case{0, 2, 2}, Case{1, 1, 2},
-                        Case{2, 5, 0}}) {
+  for (const Case& k : {Case{0, 0, 4}, Case{1, 0, 3}, Case{3, 0, 1}, Case{6, 0, 0}, Case{0, 2, 2},
+                        Case{1, 1, 2}, Case{2, 5, 0}}) {
     SCOPED_TRACE(testing::Message() << "ordered " << k.ordered << ", random " << k.random);
     BotLevelSettings* profile = Profile(Level::Normal);
     profile->IgnoreOrderedObstacleCount = k.ordered;
@@ -90,7 +92,9 @@ TEST_F(BotDriver, TheListIsSortedAndLosesTheOrderedSkipsFirstThenRandomOnes) {
     // the ordered skips.
     std::vector<ObstacleStateHandler*> list;
     for (const auto& h : bot->Obstacles) list.push_back(h.get());
-    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](auto* x, auto* y) { return x->StartDistance < y->StartDistance; }));
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](auto* x, auto* y) {
+      return x->StartDistance < y->StartDistance;
+    }));
     for (int i = 0; i < std::min(k.ordered, 4); ++i) {
       EXPECT_EQ(std::count(list.begin(), list.end(), inOrder[static_cast<size_t>(i)]), 0);
     }
@@ -162,7 +166,8 @@ TEST_F(BotDriver, ABotFarEnoughBehindThePlayerCatchesUpWithoutErrorsOrWaits) {
     bool ignoringTimers;
     bool chases;
   };
-  for (const Case& c : {Case{"15 behind", 15.0f, false, true}, Case{"15 behind, ignoring the windows", 15.0f, true, true},
+  for (const Case& c : {Case{"15 behind", 15.0f, false, true},
+                        Case{"15 behind, ignoring the windows", 15.0f, true, true},
                         Case{"5 behind", 5.0f, true, false}}) {
     SCOPED_TRACE(c.what);
     BotLevelSettings* profile = Profile(Level::Normal);
@@ -204,7 +209,8 @@ TEST_F(BotDriver, ABotFarEnoughBehindThePlayerCatchesUpWithoutErrorsOrWaits) {
         h->CurrentAnimationTime = 0.5f;
         follow();
         Step(bot);
-        EXPECT_EQ(bot->BotState, EBotState::RunningThroughObstacle) << "the window as it is, unshifted";
+        EXPECT_EQ(bot->BotState, EBotState::RunningThroughObstacle)
+            << "the window as it is, unshifted";
       }
     }
     w.destroy_now(bot->object());
@@ -260,7 +266,8 @@ TEST_F(BotDriver, TheWindowCheckShiftsByTheTimingErrorAndClampsToTheLoop) {
       {"the unshifted place of a shifted window", Window(0.5f, 1.0f), false, 0.5f, 0.75f, false},
       {"pushed past the loop's end: its last tenth", Window(1.6f, 1.9f), false, 0.5f, 1.85f, true},
       {"pushed past the loop's end: not before", Window(1.6f, 1.9f), false, 0.5f, 1.7f, false},
-      {"pushed before the loop's start: its first tenth", Window(0.2f, 0.5f), false, -1.0f, 0.15f, true},
+      {"pushed before the loop's start: its first tenth", Window(0.2f, 0.5f), false, -1.0f, 0.15f,
+       true},
       {"pushed before the loop's start: not after", Window(0.2f, 0.5f), false, -1.0f, 0.3f, false},
       {"a risky window, normal profile", Window(0.5f, 1.0f, true), false, 0.0f, 0.75f, false},
       {"a risky window, hard profile", Window(0.5f, 1.0f, true), true, 0.0f, 0.75f, true},
@@ -278,7 +285,8 @@ TEST_F(BotDriver, TheWindowCheckShiftsByTheTimingErrorAndClampsToTheLoop) {
     ASSERT_TRUE(UntilState(bot, EBotState::InStartSafeZone));
     Steps(bot, 2);
     EXPECT_FLOAT_EQ(bot->CurrentIntervalError, c.error);
-    EXPECT_EQ(bot->BotState, c.goes ? EBotState::RunningThroughObstacle : EBotState::InStartSafeZone);
+    EXPECT_EQ(bot->BotState,
+              c.goes ? EBotState::RunningThroughObstacle : EBotState::InStartSafeZone);
     w.destroy_now(bot->object());
     w.destroy_now(h->object());
   }
@@ -294,7 +302,10 @@ TEST_F(BotDriver, ExtraWaitsComeFromTheProfileOrFromTheDistanceBand) {
   };
   const Case cases[] = {
       {"the profile's range", true, {}, 3.0f},
-      {"the last band holding the lead", true, {{-50.0f, 50.0f, 1.0f, 1.0f}, {-20.0f, -5.0f, 2.0f, 2.0f}}, 2.0f},
+      {"the last band holding the lead",
+       true,
+       {{-50.0f, 50.0f, 1.0f, 1.0f}, {-20.0f, -5.0f, 2.0f, 2.0f}},
+       2.0f},
       {"no band holds the lead", true, {{0.0f, 50.0f, 1.0f, 1.0f}}, 3.0f},
       {"bands need the player", false, {{-1.0e6f, 1.0e6f, 1.0f, 1.0f}}, 3.0f},
   };

@@ -79,7 +79,8 @@ struct BotWorld : ::testing::Test {
   // unless given) and these windows of a kLoop-second loop.
   ObstacleStateHandler* AddObstacle(float start, float length, std::vector<ObstacleTiming> windows,
                                     EBotType type = EBotType::Universal) {
-    eng::Object* o = w.create_object("Obstacle " + std::to_string(obstacleCount++), zones->object());
+    eng::Object* o =
+        w.create_object("Obstacle " + std::to_string(obstacleCount++), zones->object());
     o->set_active(false);
     auto* h = o->add<ObstacleStateHandler>();
     h->NotConfigured = false;
@@ -140,7 +141,8 @@ struct BotWorld : ::testing::Test {
     return done();
   }
   bool UntilState(PersScript* bot, EBotState state, float seconds = 60.0f) {
-    return StepUntil(bot, [&] { return bot->BotState == state; }, seconds);
+    return StepUntil(
+        bot, [&] { return bot->BotState == state; }, seconds);
   }
 };
 

@@ -41,14 +41,15 @@ TEST_F(BotPassing, AStopperNearTheBotHoldsItBackInsideTheObstacle) {
   h->StopperObjects.emplace_back(stopper);
   stopper->set_position({1.0f, 0.5f, 1.0f});
   Arrive();
-  ASSERT_EQ(bot->BotState, EBotState::RunningThroughObstacle) << "a stopper obstacle lets the bot in whatever the loop";
+  ASSERT_EQ(bot->BotState, EBotState::RunningThroughObstacle)
+      << "a stopper obstacle lets the bot in whatever the loop";
 
   struct Case {
     eng::vec3 at;
     bool held;
   };
-  for (const Case& c : {Case{{1.0f, 0.5f, 1.0f}, false}, Case{{0.0f, 1.5f, 0.0f}, true}, Case{{0.0f, 0.0f, 2.5f}, true},
-                        Case{{-1.2f, -0.8f, 1.2f}, false}}) {
+  for (const Case& c : {Case{{1.0f, 0.5f, 1.0f}, false}, Case{{0.0f, 1.5f, 0.0f}, true},
+                        Case{{0.0f, 0.0f, 2.5f}, true}, Case{{-1.2f, -0.8f, 1.2f}, false}}) {
     SCOPED_TRACE(testing::Message() << "stopper at " << c.at.x << ", " << c.at.y << ", " << c.at.z);
     stopper->set_position(c.at);
     Step(bot);
@@ -71,7 +72,8 @@ TEST_F(BotPassing, AFollowingBotStaysBehindAPointMovingThroughTheObstacle) {
     Step(bot);
     const float k = bot->DynamicObstacleTimer / h->FollowTime;
     if (k <= 1.0f) {
-      const float point = s.SafeZoneEndDistance + (s.ObstacleEndDistance - s.SafeZoneEndDistance) * k;
+      const float point =
+          s.SafeZoneEndDistance + (s.ObstacleEndDistance - s.SafeZoneEndDistance) * k;
       EXPECT_LE(before, point + kSpeed * kFrame + 1e-4f) << "frame " << i;
       heldBack = heldBack || !bot->mouseHolded;
     } else {
@@ -93,7 +95,8 @@ TEST_F(BotPassing, AnIntermediateAreaHoldsTheBotUntilItsOwnWindowOpens) {
   Arrive();
   ASSERT_EQ(bot->BotState, EBotState::RunningThroughObstacle);
 
-  ASSERT_TRUE(StepUntil(bot, [&] { return !bot->mouseHolded; }, 3.0f));
+  ASSERT_TRUE(StepUntil(
+      bot, [&] { return !bot->mouseHolded; }, 3.0f));
   EXPECT_TRUE(bot->InsideArea);
   EXPECT_GT(bot->overallDistance, 21.0f);
   EXPECT_LT(bot->overallDistance, 23.0f);
@@ -105,7 +108,8 @@ TEST_F(BotPassing, AnIntermediateAreaHoldsTheBotUntilItsOwnWindowOpens) {
   EXPECT_TRUE(bot->mouseHolded);
   EXPECT_EQ(bot->IntermediateAreaIndex, 1);
   h->CurrentAnimationTime = 1.5f;
-  StepUntil(bot, [&] { return bot->overallDistance > 23.0f; }, 1.0f);
+  StepUntil(
+      bot, [&] { return bot->overallDistance > 23.0f; }, 1.0f);
   EXPECT_TRUE(bot->mouseHolded) << "an area passed does not count again";
   EXPECT_FALSE(bot->InsideArea);
 }
@@ -124,7 +128,8 @@ TEST_F(BotPassing, OnMovingPlatformsTheBotGoesFromEachStartMarkerToItsStopMarker
   start->set_position({2.0f, 0.0f, 4.0f});
   stop->set_position({0.0f, 0.0f, 8.0f});
   Arrive();
-  ASSERT_EQ(bot->BotState, EBotState::RunningThroughObstacle) << "platforms let the bot in whatever the loop";
+  ASSERT_EQ(bot->BotState, EBotState::RunningThroughObstacle)
+      << "platforms let the bot in whatever the loop";
 
   // The bot's own object stays at the origin facing +Z; the markers move.
   struct Case {
@@ -137,9 +142,19 @@ TEST_F(BotPassing, OnMovingPlatformsTheBotGoesFromEachStartMarkerToItsStopMarker
   const Case cases[] = {
       {"the platform is not there yet", {2.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 8.0f}, false, false, 0},
       {"trapped, a bot keeps going", {2.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 8.0f}, true, true, 0},
-      {"level with the start, whatever the side", {3.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 8.0f}, false, true, 0},
+      {"level with the start, whatever the side",
+       {3.0f, 1.0f, 0.5f},
+       {0.0f, 0.0f, 8.0f},
+       false,
+       true,
+       0},
       {"reached, it rides on", {0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 5.0f}, false, true, 0},
-      {"at the stop marker: the next platform", {0.0f, 0.0f, -6.0f}, {-2.0f, 0.0f, -0.5f}, false, false, 1},
+      {"at the stop marker: the next platform",
+       {0.0f, 0.0f, -6.0f},
+       {-2.0f, 0.0f, -0.5f},
+       false,
+       false,
+       1},
       {"the next one is not there yet", {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 8.0f}, false, false, 1},
       {"reached and left at once", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}, false, false, 2},
       {"past the last platform it runs", {0.0f, 0.0f, 9.0f}, {0.0f, 0.0f, 9.0f}, false, true, 2},
@@ -218,8 +233,8 @@ TEST_F(JumpBot, InTheLastFifthABotJumpsOnlyOnceItWasHurtOftenEnough) {
     int injuries;
     bool jumps;
   };
-  for (const Case& c : {Case{50.0f, 0, true}, Case{79.0f, 0, true}, Case{80.0f, 0, false}, Case{85.0f, 1, false},
-                        Case{85.0f, 2, true}, Case{95.0f, 3, true}}) {
+  for (const Case& c : {Case{50.0f, 0, true}, Case{79.0f, 0, true}, Case{80.0f, 0, false},
+                        Case{85.0f, 1, false}, Case{85.0f, 2, true}, Case{95.0f, 3, true}}) {
     SCOPED_TRACE(testing::Message() << c.distance << " units, " << c.injuries << " injuries");
     EXPECT_EQ(JumpsAt(c.distance, c.injuries), c.jumps);
   }
@@ -232,7 +247,8 @@ TEST_F(JumpBot, WithoutTheLevelsSettingsTheErrorIsLoggedOnceAndTheFinalPartRuleI
   EXPECT_TRUE(JumpsAt(90.0f, 0));
   int errors = 0;
   for (const eng::LogLine& line : log.lines())
-    errors += line.level == eng::LogLevel::Error && line.text == "Level Obstacle Settings not found!";
+    errors +=
+        line.level == eng::LogLevel::Error && line.text == "Level Obstacle Settings not found!";
   EXPECT_EQ(errors, 1);
 }
 

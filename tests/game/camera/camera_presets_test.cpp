@@ -9,12 +9,12 @@
 #include "engine/core/world.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/render/camera.h"
-#include "game/camera/CameraSetter.h"
 #include "game/camera/CameraScript.h"
+#include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/difficulty/ABTests.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
-#include "game/difficulty/ABTests.h"
 #include "game/race/Prefs.h"
 #include "game/runner/PersScript.h"
 
@@ -63,7 +63,8 @@ struct CameraPresets : ::testing::Test {
   }
 
   // A zone whose preset starts at `distance`, with a target camera pose.
-  CameraSetter* Zone(const std::string& name, float distance, float fov, eng::vec3 targetPos = {0.0f, 3.0f, -6.0f}) {
+  CameraSetter* Zone(const std::string& name, float distance, float fov,
+                     eng::vec3 targetPos = {0.0f, 3.0f, -6.0f}) {
     eng::Object* o = w.create_object(name);
     auto* zone = o->add<CameraSetter>();
     zone->trueDistance = distance;
@@ -179,7 +180,8 @@ TEST_F(CameraPresets, AJumpPastSeveralPresetsEntersEachInOneFrame) {
   player->overallDistance = 25.0f;
   frames(1);
   EXPECT_EQ(manager->thisDistanceIndex, 2);
-  EXPECT_EQ(manager->targetCameraTr.get(), manager->cameraTargetTrs[1].get()) << "the last preset entered wins";
+  EXPECT_EQ(manager->targetCameraTr.get(), manager->cameraTargetTrs[1].get())
+      << "the last preset entered wins";
   EXPECT_FLOAT_EQ(manager->targetCameraFOV, 60.0f);
   EXPECT_FALSE(plainHide->active_self());
   EXPECT_TRUE(drawnHide->active_self());
@@ -217,7 +219,8 @@ TEST_F(CameraPresets, LeavingALockedPresetTurnsTheRigToTheRunnersSlot) {
   player->overallDistance = 15.0f;
   frames(1);
   EXPECT_TRUE(player->lockPersRotation);
-  EXPECT_TRUE(eng::nearly_equal(rig->rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f))) << "no turn into a lock";
+  EXPECT_TRUE(eng::nearly_equal(rig->rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f)))
+      << "no turn into a lock";
 
   const eng::vec3 rotatorWorld = rotator->position();
   const eng::quat rotatorWorldRot = rotator->rotation();
@@ -226,7 +229,8 @@ TEST_F(CameraPresets, LeavingALockedPresetTurnsTheRigToTheRunnersSlot) {
   EXPECT_FALSE(player->lockPersRotation);
   EXPECT_TRUE(eng::nearly_equal(rig->rotation(), slot->rotation()));
   EXPECT_EQ(rotator->parent(), rig);
-  EXPECT_TRUE(eng::nearly_equal(rotator->position(), rotatorWorld)) << "the rotator keeps its world pose";
+  EXPECT_TRUE(eng::nearly_equal(rotator->position(), rotatorWorld))
+      << "the rotator keeps its world pose";
   EXPECT_TRUE(eng::nearly_equal(rotator->rotation(), rotatorWorldRot));
 }
 
@@ -283,8 +287,8 @@ TEST_F(CameraPresets, ResetPersCameraRestartsFromThePresetBeforeTheFirstPassed) 
       {{10.0f, 20.0f, 30.0f}, 3, 25.0f, 0, 0},  // sorted: always back to the start
       {{50.0f, 60.0f, 10.0f, 20.0f}, 4, 40.0f, 1, 0},
       {{50.0f, 60.0f, 70.0f, 10.0f}, 4, 40.0f, 2, 1},
-      {{10.0f, 20.0f}, 1, 5.0f, 1, 1},            // none passed: the index stays and is applied
-      {{10.0f, 20.0f}, 2, 5.0f, 2, -1},           // ... unless it is past the last preset
+      {{10.0f, 20.0f}, 1, 5.0f, 1, 1},   // none passed: the index stays and is applied
+      {{10.0f, 20.0f}, 2, 5.0f, 2, -1},  // ... unless it is past the last preset
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.distances) + " reset to " + std::to_string(c.resetTo));

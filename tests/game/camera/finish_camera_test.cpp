@@ -71,7 +71,8 @@ TEST_F(FinishCamera, MovesRunInOrderEachOverItsDurationToItsPose) {
   const Case moves[] = {
       {"final", [](CameraScript* c) { c->StartFinalCameraMove(); }, finishView, 0.5f},
       {"stairs", [](CameraScript* c) { c->StartStairsCameraMove(); }, stairsView, 0.25f},
-      {"end of stairs", [](CameraScript* c) { c->StartEndStairsCameraMove(); }, endStairsView, 0.75f},
+      {"end of stairs", [](CameraScript* c) { c->StartEndStairsCameraMove(); }, endStairsView,
+       0.75f},
       {"trophy", [](CameraScript* c) { c->StartTrophyCameraMove(); }, trophyView, 1.0f},
   };
   for (const Case& m : moves) {
@@ -88,13 +89,15 @@ TEST_F(FinishCamera, MovesRunInOrderEachOverItsDurationToItsPose) {
     EXPECT_FLOAT_EQ(cam->time, m.duration);
 
     seconds(m.duration / 2.0f);
-    ExpectNear(cameraObject->local_position(), eng::lerp(from, m.target->local_position(), 0.5f), "halfway");
+    ExpectNear(cameraObject->local_position(), eng::lerp(from, m.target->local_position(), 0.5f),
+               "halfway");
     EXPECT_FLOAT_EQ(camera->field_of_view, eng::lerp(fromFov, toFov, 0.5f));
     EXPECT_TRUE(cam->transition);
 
     seconds(m.duration / 2.0f);
     ExpectNear(cameraObject->local_position(), m.target->local_position(), "at the target");
-    ExpectSameRotation(cameraObject->local_rotation(), m.target->local_rotation(), "target rotation");
+    ExpectSameRotation(cameraObject->local_rotation(), m.target->local_rotation(),
+                       "target rotation");
     EXPECT_FLOAT_EQ(camera->field_of_view, toFov);
     EXPECT_FALSE(cam->transition);
     // The final move turns the rotator to -179 (read back as 181); the later
@@ -176,7 +179,8 @@ TEST_F(FinishCamera, NewMoveRestartsFromTheCurrentPose) {
   EXPECT_FLOAT_EQ(cam->startTransitionCamera->field_of_view, midwayFov);
   EXPECT_FLOAT_EQ(cam->timer, 0.0f);
   seconds(0.5f);
-  ExpectNear(cameraObject->local_position(), eng::lerp(midway, trophyView->local_position(), 0.5f), "from midway");
+  ExpectNear(cameraObject->local_position(), eng::lerp(midway, trophyView->local_position(), 0.5f),
+             "from midway");
 }
 
 struct PictureInPicture : FinishCamera {
@@ -263,7 +267,8 @@ TEST_F(PictureInPicture, SwitchOffWaitsThenLeavesByTheEndOfStairsOrTheTrophy) {
     bool CameraScript::*move;
   };
   const Case cases[] = {
-      {"with the text: 1.5 s, then the end of the stairs", true, true, 48, &CameraScript::endStairCameraMove},
+      {"with the text: 1.5 s, then the end of the stairs", true, true, 48,
+       &CameraScript::endStairCameraMove},
       {"without: 0.5 s, then the trophy", false, false, 16, &CameraScript::trophyCameraMove},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,8 @@ inline void ExpectNear(const eng::vec3& actual, const eng::vec3& expected, const
   EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
   EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
-inline void ExpectSameRotation(const eng::quat& actual, const eng::quat& expected, const char* what) {
+inline void ExpectSameRotation(const eng::quat& actual, const eng::quat& expected,
+                               const char* what) {
   EXPECT_LT(eng::angle(actual, expected), 0.01f) << what;
 }
 

@@ -30,7 +30,8 @@ TEST_F(RaceCamera, FlyInTakesStartTimeAndStartsTheRaceOnceAtItsEnd) {
   ExpectNear(cameraObject->local_position(), menuPos, "the camera starts at the menu view");
   ExpectSameRotation(cameraObject->local_rotation(), menuRot, "menu view rotation");
   EXPECT_FLOAT_EQ(camera->field_of_view, 60.0f);
-  ExpectNear(rosterObject->position(), podiumStart->position(), "the roster waits at the podium's start");
+  ExpectNear(rosterObject->position(), podiumStart->position(),
+             "the roster waits at the podium's start");
   ExpectNear(podium->position(), podiumStart->position(), "the podium too");
   EXPECT_FALSE(cam->enabled());
   EXPECT_FLOAT_EQ(cam->startTimer, 100.0f);
@@ -41,7 +42,8 @@ TEST_F(RaceCamera, FlyInTakesStartTimeAndStartsTheRaceOnceAtItsEnd) {
 
   cam->StartCameraMovement();
   frames(8);  // half of 0.5 s, along the straight default curve
-  ExpectNear(cameraObject->local_position(), eng::lerp(menuPos, raceView->local_position(), 0.5f), "halfway");
+  ExpectNear(cameraObject->local_position(), eng::lerp(menuPos, raceView->local_position(), 0.5f),
+             "halfway");
   EXPECT_FLOAT_EQ(camera->field_of_view, 52.5f);
   ExpectNear(rosterObject->position(), {0.0f, 0.0f, 5.0f}, "the roster halfway to the track");
   frames(7);
@@ -50,9 +52,11 @@ TEST_F(RaceCamera, FlyInTakesStartTimeAndStartsTheRaceOnceAtItsEnd) {
 
   frames(1);
   ExpectNear(cameraObject->local_position(), raceView->local_position(), "the race view");
-  ExpectSameRotation(cameraObject->local_rotation(), raceView->local_rotation(), "race view rotation");
+  ExpectSameRotation(cameraObject->local_rotation(), raceView->local_rotation(),
+                     "race view rotation");
   EXPECT_FLOAT_EQ(camera->field_of_view, 45.0f);
-  ExpectNear(rosterObject->position(), podiumTarget->position(), "the roster at the start of the track");
+  ExpectNear(rosterObject->position(), podiumTarget->position(),
+             "the roster at the start of the track");
   ExpectSameRotation(rosterObject->rotation(), podiumTarget->rotation(), "facing down the track");
   EXPECT_TRUE(race->gameStarted);
   EXPECT_EQ(ads.count("game_started"), 1);
@@ -153,7 +157,8 @@ TEST_F(Following, TurnsTowardsTheHeadingUnlessHeldBack) {
     cam->finishCameraMove = c.finishCameraMove;
     cam->SetForward(east);
     cam->SetPosition({10.0f, 0.0f, 0.0f}, 6.0f);
-    EXPECT_NEAR(eng::angle(rig->rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f)), 0.0f, 1e-3f) << c.what;
+    EXPECT_NEAR(eng::angle(rig->rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f)), 0.0f, 1e-3f)
+        << c.what;
   }
   rig->set_position({0.0f, 0.0f, 0.0f});
   cam->leadCamera = false;
@@ -179,7 +184,8 @@ TEST_F(Following, FovPunchEasesBackInUnscaledTimeAndOnlyWhileTheCameraWorks) {
 
   cam->StartFOVAnimation();
   frames(1);
-  EXPECT_FLOAT_EQ(camera->field_of_view, eng::lerp(80.0f, 30.0f, 5.0f / 8.0f)) << "no restart while running";
+  EXPECT_FLOAT_EQ(camera->field_of_view, eng::lerp(80.0f, 30.0f, 5.0f / 8.0f))
+      << "no restart while running";
 
   // 8 frames make the 0.25 s; the last value set is 7/8 of the way back.
   frames(3);
@@ -223,7 +229,8 @@ TEST_F(LeadingRunner, RigFollowsTheRunnersPositionAndHeading) {
   const eng::vec3 runnerPos = pers->object()->position();
   ASSERT_GT(pers->overallDistance, 10.0f);
   EXPECT_LT(eng::distance(rig->position(), runnerPos), 4.0f) << "close behind the running player";
-  EXPECT_LT(eng::angle(rig->rotation(), RootOf(pers)->rotation()), 1.0f) << "turned to the track's heading";
+  EXPECT_LT(eng::angle(rig->rotation(), RootOf(pers)->rotation()), 1.0f)
+      << "turned to the track's heading";
   EXPECT_FALSE(cam->enabled()) << "led from outside; its own work stays off";
 }
 

@@ -82,7 +82,8 @@ std::shared_ptr<eng::Mesh> Join(const std::vector<std::shared_ptr<eng::Mesh>>& p
   return mesh;
 }
 
-// --- Checks on a half: welded by exact position, degenerate triangles ignored ------------------------
+// --- Checks on a half: welded by exact position, degenerate triangles ignored
+// ------------------------
 
 uint64_t Mix(uint64_t h) {
   h ^= h >> 33;
@@ -185,8 +186,9 @@ Surface Inspect(const CutterMesh& m, const glm::dvec3& origin) {
   return out;
 }
 
-// The volume of the closed mesh on one side of the plane, the independent way: each triangle clipped
-// to the half-space, coned from the plane's point (the cap, lying in the plane, adds nothing then).
+// The volume of the closed mesh on one side of the plane, the independent way: each triangle
+// clipped to the half-space, coned from the plane's point (the cap, lying in the plane, adds
+// nothing then).
 double ClippedVolume(const CutterMesh& m, const CutterPlane& plane, bool left) {
   const glm::dvec3 o(plane.Position());
   const glm::dvec3 n(plane.Normal());
@@ -205,9 +207,11 @@ double ClippedVolume(const CutterMesh& m, const CutterPlane& plane, bool left) {
       for (int k = 0; k < 3; ++k) {
         const int j = (k + 1) % 3;
         if (d[k] >= 0.0) poly[count++] = in[k];
-        if ((d[k] >= 0.0) != (d[j] >= 0.0)) poly[count++] = in[k] + (in[j] - in[k]) * (d[k] / (d[k] - d[j]));
+        if ((d[k] >= 0.0) != (d[j] >= 0.0))
+          poly[count++] = in[k] + (in[j] - in[k]) * (d[k] / (d[k] - d[j]));
       }
-      for (int k = 1; k + 1 < count; ++k) volume += glm::dot(poly[0], glm::cross(poly[k], poly[k + 1])) / 6.0;
+      for (int k = 1; k + 1 < count; ++k)
+        volume += glm::dot(poly[0], glm::cross(poly[k], poly[k + 1])) / 6.0;
     }
   }
   return volume;
@@ -227,7 +231,8 @@ CutCheck ExpectSoundCut(const CutterMesh& victim, const CutterPlane& plane, cons
     // Only when every vertex is on one side.
     bool left = false, right = false;
     for (const vec3& p : victim.Vertices) (plane.GetSide(p) ? left : right) = true;
-    EXPECT_FALSE(left && right) << what << ": no halves although the plane has vertices on both sides";
+    EXPECT_FALSE(left && right) << what
+                                << ": no halves although the plane has vertices on both sides";
     return result;
   }
   result.cut = true;
@@ -251,7 +256,8 @@ CutCheck ExpectSoundCut(const CutterMesh& victim, const CutterPlane& plane, cons
   return result;
 }
 
-// --- A plane that misses ---------------------------------------------------------------------------
+// --- A plane that misses
+// ---------------------------------------------------------------------------
 
 TEST(MeshCut, APlaneThatMissesGivesNothingAndSaysSo) {
   const CutterMesh box(GridBox(vec3(0.0f), vec3(1.0f)));
@@ -261,7 +267,8 @@ TEST(MeshCut, APlaneThatMissesGivesNothingAndSaysSo) {
   } cases[] = {
       {"above", Plane({0, 2, 0}, {0, 1, 0})},
       {"below", Plane({0, -2, 0}, {0, 1, 0})},
-      // On the plane counts as the negative side, so a plane along the top face leaves nothing left.
+      // On the plane counts as the negative side, so a plane along the top face leaves nothing
+      // left.
       {"along the top face, facing out", Plane({0.5f, 1, 0.5f}, {0, 1, 0})},
       {"along the bottom face, facing in", Plane({0.3f, 0, 0.2f}, {0, -1, 0})},
   };
@@ -275,7 +282,8 @@ TEST(MeshCut, APlaneThatMissesGivesNothingAndSaysSo) {
   EXPECT_FALSE(log.contains(kMissLine));
 }
 
-// --- One triangle with one corner on the left -------------------------------------------------------
+// --- One triangle with one corner on the left
+// -------------------------------------------------------
 
 bool Degenerate(const CutterMesh& m, size_t t) {
   const vec3& a = m.Vertices[3 * t];
@@ -302,14 +310,16 @@ TEST(MeshCut, ALoneCornerGivesOneTriangleAndOneDegenerateOnItsSideAndTwoOnTheOth
     EXPECT_EQ(left.GetIndices(0), (CutterVector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(left.Triangles.size(), left.Vertices.size());
 
-    EXPECT_NE(Degenerate(left, 0), Degenerate(left, 1)) << "one proper, one degenerate on the lone corner's side";
+    EXPECT_NE(Degenerate(left, 0), Degenerate(left, 1))
+        << "one proper, one degenerate on the lone corner's side";
     EXPECT_FALSE(Degenerate(right, 0));
     EXPECT_FALSE(Degenerate(right, 1));
     for (const CutterMesh* half : {&left, &right}) {
       for (size_t t = 0; t < 2; ++t) {
         if (Degenerate(*half, t)) continue;
         const vec3* v = &half->Vertices[3 * t];
-        EXPECT_GT(glm::cross(v[1] - v[0], v[2] - v[0]).z, 0.0f) << "wound like the triangle, normal z " << normalZ;
+        EXPECT_GT(glm::cross(v[1] - v[0], v[2] - v[0]).z, 0.0f)
+            << "wound like the triangle, normal z " << normalZ;
       }
     }
     // The cut points: a quarter of the way down both edges from the top, with everything lerped.
@@ -324,12 +334,15 @@ TEST(MeshCut, ALoneCornerGivesOneTriangleAndOneDegenerateOnItsSideAndTwoOnTheOth
     }
     // The open edge still gets a (flat) cap, in the last sub-mesh, facing -n on the left.
     ASSERT_EQ(left.SubMeshCount(), 2);
-    for (int i : left.GetIndices(1)) EXPECT_EQ(left.Normals[static_cast<size_t>(i)], vec3(0, -1, 0));
-    for (int i : right.GetIndices(1)) EXPECT_EQ(right.Normals[static_cast<size_t>(i)], vec3(0, 1, 0));
+    for (int i : left.GetIndices(1))
+      EXPECT_EQ(left.Normals[static_cast<size_t>(i)], vec3(0, -1, 0));
+    for (int i : right.GetIndices(1))
+      EXPECT_EQ(right.Normals[static_cast<size_t>(i)], vec3(0, 1, 0));
   }
 }
 
-// --- Corners and faces on the plane -----------------------------------------------------------------
+// --- Corners and faces on the plane
+// -----------------------------------------------------------------
 
 TEST(MeshCut, CornersAndFacesOnThePlaneCutWithoutCracks) {
   const CutterMesh unit(GridBox(vec3(0.0f), vec3(1.0f)));
@@ -342,13 +355,15 @@ TEST(MeshCut, CornersAndFacesOnThePlaneCutWithoutCracks) {
   } cases[] = {
       {"through a row of vertices", grid, Plane({0, 0.1f, 0.3f}, {1, 0, 0}), 4.0, 4.0},
       {"through a row of vertices, off centre", grid, Plane({0, 0.5f, 0}, {0, -1, 0}), 6.0, 2.0},
-      {"through vertices on the diagonal", grid, Plane({0, 0, 0}, glm::normalize(vec3(1, -1, 0))), 4.0, 4.0},
-      // The bottom face lies in the plane: it is on the negative side, its corners cut at themselves.
+      {"through vertices on the diagonal", grid, Plane({0, 0, 0}, glm::normalize(vec3(1, -1, 0))),
+       4.0, 4.0},
+      // The bottom face lies in the plane: it is on the negative side, its corners cut at
+      // themselves.
       {"containing the bottom face", unit, Plane({0.5f, 0, 0.5f}, {0, 1, 0}), 1.0, 0.0},
       {"containing the top face, facing in", unit, Plane({0.5f, 1, 0.5f}, {0, -1, 0}), 1.0, 0.0},
       // The plane's own point is on the positive side even though it lies in the plane.
-      {"through a corner only, at the plane's point", unit, Plane({0, 0, 0}, glm::normalize(vec3(-1, -1, -1))), 0.0,
-       1.0},
+      {"through a corner only, at the plane's point", unit,
+       Plane({0, 0, 0}, glm::normalize(vec3(-1, -1, -1))), 0.0, 1.0},
   };
   for (const auto& c : cases) {
     const auto halves = MeshCut().Cut(c.mesh, c.plane);
@@ -356,13 +371,15 @@ TEST(MeshCut, CornersAndFacesOnThePlaneCutWithoutCracks) {
     for (int side = 0; side < 2; ++side) {
       const Surface s = Inspect((*halves)[static_cast<size_t>(side)], glm::dvec3(0.25, 0.5, 0.75));
       EXPECT_EQ(s.badEdges, 0u) << c.what << (side ? ", right" : ", left");
-      EXPECT_NEAR(s.volume, side ? c.right : c.left, 1e-6) << c.what << (side ? ", right" : ", left");
+      EXPECT_NEAR(s.volume, side ? c.right : c.left, 1e-6)
+          << c.what << (side ? ", right" : ", left");
     }
     ExpectSoundCut(c.mesh, c.plane, c.what);
   }
 }
 
-// --- Caps -------------------------------------------------------------------------------------------
+// --- Caps
+// -------------------------------------------------------------------------------------------
 
 // The fans of a half's cap: each cap triangle's third corner is its polygon's center.
 std::vector<vec3> CapCenters(const CutterMesh& half) {
@@ -377,8 +394,8 @@ std::vector<vec3> CapCenters(const CutterMesh& half) {
 
 TEST(MeshCut, TwoLoopsGiveTwoCapsBothInTheLastSubMesh) {
   // Two legs: two boxes, each its own sub-mesh, cut across both.
-  const CutterMesh legs(
-      Join({GridBox(vec3(-3, -1, -1), vec3(-1, 1, 1), 2), GridBox(vec3(1, -1, -1), vec3(3, 1, 1), 3)}));
+  const CutterMesh legs(Join(
+      {GridBox(vec3(-3, -1, -1), vec3(-1, 1, 1), 2), GridBox(vec3(1, -1, -1), vec3(3, 1, 1), 3)}));
   const CutterPlane plane = Plane({0, 0.25f, 0}, glm::normalize(vec3(0.1f, 1, 0.05f)));
   const auto halves = MeshCut().Cut(legs, plane);
   ASSERT_TRUE(halves);
@@ -386,7 +403,8 @@ TEST(MeshCut, TwoLoopsGiveTwoCapsBothInTheLastSubMesh) {
     ASSERT_EQ(half.SubMeshCount(), 3);
     std::vector<vec3> centers = CapCenters(half);
     ASSERT_EQ(centers.size(), 2u);
-    std::sort(centers.begin(), centers.end(), [](const vec3& a, const vec3& b) { return a.x < b.x; });
+    std::sort(centers.begin(), centers.end(),
+              [](const vec3& a, const vec3& b) { return a.x < b.x; });
     EXPECT_NEAR(centers[0].x, -2.0f, 0.1f);
     EXPECT_NEAR(centers[1].x, 2.0f, 0.1f);
     for (const vec3& c : centers) EXPECT_NEAR(plane.SignedDistance(c), 0.0f, 1e-5f);
@@ -396,7 +414,11 @@ TEST(MeshCut, TwoLoopsGiveTwoCapsBothInTheLastSubMesh) {
 
 TEST(MeshCut, CapUVsLieOnTheSquaresBorderWithTheFlagAndOnTheCircleWithout) {
   const CutterMesh box(GridBox(vec3(-1.0f), vec3(1.0f), 3));
-  const vec3 normals[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}, glm::normalize(vec3(1, 2, 3)),
+  const vec3 normals[] = {{0, 1, 0},
+                          {1, 0, 0},
+                          {0, 0, 1},
+                          {0, 0, -1},
+                          glm::normalize(vec3(1, 2, 3)),
                           glm::normalize(vec3(-0.3f, 0.1f, 0.9f))};
   for (const vec3& n : normals) {
     for (const bool leftSquare : {false, true}) {
@@ -419,9 +441,11 @@ TEST(MeshCut, CapUVsLieOnTheSquaresBorderWithTheFlagAndOnTheCircleWithout) {
           }
           ++rim;
           if (square) {
-            EXPECT_NEAR(std::max(std::fabs(d.x), std::fabs(d.y)), 0.5f, 1e-6f) << "normal " << n.x << " " << n.y << " " << n.z;
+            EXPECT_NEAR(std::max(std::fabs(d.x), std::fabs(d.y)), 0.5f, 1e-6f)
+                << "normal " << n.x << " " << n.y << " " << n.z;
           } else {
-            EXPECT_NEAR(glm::length(d), 0.5f, 1e-5f) << "normal " << n.x << " " << n.y << " " << n.z;
+            EXPECT_NEAR(glm::length(d), 0.5f, 1e-5f)
+                << "normal " << n.x << " " << n.y << " " << n.z;
           }
         }
         EXPECT_GT(rim, 0u);
@@ -430,7 +454,8 @@ TEST(MeshCut, CapUVsLieOnTheSquaresBorderWithTheFlagAndOnTheCircleWithout) {
   }
 }
 
-// --- Bone weights -----------------------------------------------------------------------------------
+// --- Bone weights
+// -----------------------------------------------------------------------------------
 
 TEST(MeshCut, AnUnskinnedVictimGivesHalvesWithoutBoneWeights) {
   const CutterMesh box(GridBox(vec3(-1.0f), vec3(1.0f), 2));
@@ -481,13 +506,14 @@ TEST(MeshCut, ASkinnedVictimCarriesItsWeightsLerpsThemAtCutsAndWeighsTheCapCente
         const eng::BoneWeight& w = half.BoneWeights[static_cast<size_t>(i)];
         if (const eng::BoneWeight* original = victimWeightAt(p)) {
           for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(w.index[k], original->index[k]) << p.x << " " << p.y << " " << p.z << " i " << i;
+            EXPECT_EQ(w.index[k], original->index[k])
+                << p.x << " " << p.y << " " << p.z << " i " << i;
             EXPECT_EQ(w.weight[k], original->weight[k]);
           }
           continue;
         }
-        // A cut point: on a grid edge from its left corner l to its right corner r, weights per slot
-        // lerped by where it lies, indices the left corner's.
+        // A cut point: on a grid edge from its left corner l to its right corner r, weights per
+        // slot lerped by where it lies, indices the left corner's.
         ++cutPoints;
         bool found = false;
         const std::vector<uint32_t>& tris = mesh->submeshes[0];
@@ -501,14 +527,17 @@ TEST(MeshCut, ASkinnedVictimCarriesItsWeightsLerpsThemAtCutsAndWeighsTheCapCente
           found = true;
           for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(w.index[k], mesh->bone_weights[a].index[k]);
-            EXPECT_NEAR(w.weight[k], glm::mix(mesh->bone_weights[a].weight[k], mesh->bone_weights[b].weight[k], t),
-                        1e-5f);
+            EXPECT_NEAR(
+                w.weight[k],
+                glm::mix(mesh->bone_weights[a].weight[k], mesh->bone_weights[b].weight[k], t),
+                1e-5f);
           }
         }
         EXPECT_TRUE(found) << "cut point " << p.x << " " << p.y << " " << p.z << " on no edge";
       }
     }
-    // Centers: the rim's weights summed per bone, the four heaviest, heaviest first, summing to one.
+    // Centers: the rim's weights summed per bone, the four heaviest, heaviest first, summing to
+    // one.
     const CutterVector<int>& cap = half.GetIndices(capSub);
     ASSERT_FALSE(cap.empty());
     std::map<int, double> sums;
@@ -533,14 +562,18 @@ TEST(MeshCut, ASkinnedVictimCarriesItsWeightsLerpsThemAtCutsAndWeighsTheCapCente
   EXPECT_GT(cutPoints, 0u);
 }
 
-// --- Cap polygons: the plain search, looked up by position ------------------------------------------
+// --- Cap polygons: the plain search, looked up by position
+// ------------------------------------------
 
 // The search as first written: quadratic, positions compared one by one.
-void PlainCapPolygons(const std::vector<vec3>& p, std::vector<uint32_t>& points, std::vector<uint32_t>& starts) {
+void PlainCapPolygons(const std::vector<vec3>& p, std::vector<uint32_t>& points,
+                      std::vector<uint32_t>& starts) {
   points.clear();
   starts.clear();
   std::vector<vec3> tracker;
-  auto tracked = [&](const vec3& q) { return std::find(tracker.begin(), tracker.end(), q) != tracker.end(); };
+  auto tracked = [&](const vec3& q) {
+    return std::find(tracker.begin(), tracker.end(), q) != tracker.end();
+  };
   for (size_t i = 0; i < p.size(); ++i) {
     if (tracked(p[i])) continue;
     starts.push_back(static_cast<uint32_t>(points.size()));
@@ -571,13 +604,15 @@ void PlainCapPolygons(const std::vector<vec3>& p, std::vector<uint32_t>& points,
 
 TEST(MeshCut, CapPolygonsAreThoseOfThePlainSearch) {
   std::mt19937 rng(20240611);
-  // Closed loops shuffled and flipped, open chains, junctions, repeats and an odd point out: segment
-  // soups over a few lattice points, so positions coincide often. -0 and +0 are one position.
+  // Closed loops shuffled and flipped, open chains, junctions, repeats and an odd point out:
+  // segment soups over a few lattice points, so positions coincide often. -0 and +0 are one
+  // position.
   for (int round = 0; round < 400; ++round) {
     std::vector<vec3> lattice;
     const int kinds = 3 + static_cast<int>(rng() % 12);
     for (int k = 0; k < kinds; ++k)
-      lattice.emplace_back(static_cast<float>(k % 4), static_cast<float>(k / 4), k == 0 ? -0.0f : 0.0f);
+      lattice.emplace_back(static_cast<float>(k % 4), static_cast<float>(k / 4),
+                           k == 0 ? -0.0f : 0.0f);
     std::vector<vec3> soup;
     const int mode = round % 3;
     if (mode == 0) {
@@ -587,7 +622,8 @@ TEST(MeshCut, CapPolygonsAreThoseOfThePlainSearch) {
         const int n = 3 + static_cast<int>(rng() % 6);
         const float z = static_cast<float>(loop + 1);
         for (int k = 0; k < n; ++k)
-          segments.emplace_back(vec3(static_cast<float>(k), 0, z), vec3(static_cast<float>((k + 1) % n), 0, z));
+          segments.emplace_back(vec3(static_cast<float>(k), 0, z),
+                                vec3(static_cast<float>((k + 1) % n), 0, z));
       }
       std::shuffle(segments.begin(), segments.end(), rng);
       for (auto& [a, b] : segments) {
@@ -607,7 +643,8 @@ TEST(MeshCut, CapPolygonsAreThoseOfThePlainSearch) {
   }
 }
 
-// --- Real meshes ------------------------------------------------------------------------------------
+// --- Real meshes
+// ------------------------------------------------------------------------------------
 
 struct Victim {
   std::string name;
@@ -628,7 +665,8 @@ Victim LoadVictim(const std::string& name) {
     auto body = std::make_shared<eng::Mesh>("runner/body");
     std::string error;
     EXPECT_TRUE(eng::read_mesh_file(holdrun_test::RunnerBodyPath(), *body, error)) << error;
-    EXPECT_TRUE(body->bone_weights.size() == body->vertices.size() && !body->vertices.empty()) << "skinned";
+    EXPECT_TRUE(body->bone_weights.size() == body->vertices.size() && !body->vertices.empty())
+        << "skinned";
     return {name, CutterMesh(body)};
   }
   auto mesh = ReadOffMesh(holdrun_test::SharedMeshPath(name));
@@ -655,7 +693,8 @@ TEST_P(RealMesh, IsClosedWithItsVolumeOnBothSidesOfCutsThroughItsCentroid) {
   glm::dvec3 sum(0.0);
   for (const vec3& p : v.mesh.Vertices) sum += glm::dvec3(p);
   const vec3 centroid(sum / static_cast<double>(v.mesh.Vertices.size()));
-  for (const vec3& n : {vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), glm::normalize(vec3(1, 2, -3))})
+  for (const vec3& n :
+       {vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), glm::normalize(vec3(1, 2, -3))})
     EXPECT_TRUE(ExpectSoundCut(v.mesh, Plane(centroid, n), v.name).cut) << v.name;
 }
 
@@ -676,20 +715,23 @@ TEST_P(RealMesh, StaysClosedWithItsVolumeUnderRandomPlanes) {
   for (int i = 0; i < planes; ++i) {
     const vec3 p = box.min() + box.size() * vec3(unit(rng), unit(rng), unit(rng));
     const vec3 n = glm::normalize(vec3(gauss(rng), gauss(rng), gauss(rng)));
-    if (ExpectSoundCut(v.mesh, Plane(p, n), v.name + " plane " + std::to_string(i), volume).cut) ++cuts;
+    if (ExpectSoundCut(v.mesh, Plane(p, n), v.name + " plane " + std::to_string(i), volume).cut)
+      ++cuts;
     if (HasFailure()) return;
   }
   EXPECT_GT(cuts, planes / 4) << v.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(MeshCut, RealMesh, ::testing::ValuesIn(VictimNames()),
-                         [](const ::testing::TestParamInfo<std::string>& test) { return test.param; });
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                           return test.param;
+                         });
 
+// --- The exact output
+// -------------------------------------------------------------------------------
 
-// --- The exact output -------------------------------------------------------------------------------
-
-// Every byte of both halves: each stream, the triangle list, each sub-mesh's list, the skinned flag.
-// Any change in a value, an order or a count changes it.
+// Every byte of both halves: each stream, the triangle list, each sub-mesh's list, the skinned
+// flag. Any change in a value, an order or a count changes it.
 class Digest {
  public:
   template <typename T, typename Alloc>
@@ -755,13 +797,15 @@ std::vector<CutterPlane> DigestPlanes(const CutterMesh& m) {
   return planes;
 }
 
-// Digests of the slicer's output as it stood when the current algorithm was settled. A faster slicer
-// must give the same triangles in the same order with the same bits; a deliberate change of output
-// has to update these. (The build turns off FMA contraction, so the figures hold for any compiler.)
+// Digests of the slicer's output as it stood when the current algorithm was settled. A faster
+// slicer must give the same triangles in the same order with the same bits; a deliberate change of
+// output has to update these. (The build turns off FMA contraction, so the figures hold for any
+// compiler.)
 TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnRealMeshes) {
 #if defined(__clang__)
   // Taken with the g++ build. The clang build reads these meshes alike but cuts them to other bits
-  // (the hand-made shapes below agree); until that is tracked down there is nothing to compare with.
+  // (the hand-made shapes below agree); until that is tracked down there is nothing to compare
+  // with.
   GTEST_SKIP() << "digests taken with g++";
 #endif
   // Per mesh: the digest of the mesh as read (the text files go through the standard library's
@@ -783,8 +827,8 @@ TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnRealMeshes) {
     input.Add(v.mesh);
     if (input.Value() != expected.at(name).first) {
       // Read differently here, so cut differently: nothing to compare with.
-      std::printf("%s reads as 0x%llx here, not as when the digests were taken; not compared\n", name.c_str(),
-                  static_cast<unsigned long long>(input.Value()));
+      std::printf("%s reads as 0x%llx here, not as when the digests were taken; not compared\n",
+                  name.c_str(), static_cast<unsigned long long>(input.Value()));
       continue;
     }
     ++compared;
@@ -798,8 +842,9 @@ TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnHandMadeShapes) {
   // Corners, edges and faces on the plane; both cap mappings.
   const CutterMesh grid(GridBox(vec3(-1.0f), vec3(1.0f), 4));
   const std::vector<CutterPlane> gridPlanes = {
-      Plane({0, 0, 0}, {1, 0, 0}),        Plane({0, 0.5f, 0}, {0, 1, 0}),  Plane({0, 0, 0}, {1, 1, 0}),
-      Plane({0.5f, 0.5f, 0}, {1, 1, 1}), Plane({0, 0, 1}, {0, 0, 1}),     Plane({0.1f, 0, 0}, {0, -1, 0.2f}),
+      Plane({0, 0, 0}, {1, 0, 0}), Plane({0, 0.5f, 0}, {0, 1, 0}),
+      Plane({0, 0, 0}, {1, 1, 0}), Plane({0.5f, 0.5f, 0}, {1, 1, 1}),
+      Plane({0, 0, 1}, {0, 0, 1}), Plane({0.1f, 0, 0}, {0, -1, 0.2f}),
   };
   // Two sub-meshes, a broken index, normals short of the vertex count and no UVs; then skinned.
   auto joined = Join({GridBox(vec3(0.0f), vec3(1.0f), 2), GridBox(vec3(2.0f), vec3(3.0f))});
@@ -818,8 +863,8 @@ TEST(MeshCut, GivesExactlyTheOutputItAlwaysGaveOnHandMadeShapes) {
   }
   const CutterMesh skinned(skinnedMesh);
   const std::vector<CutterPlane> oddPlanes = {
-      Plane({0.5f, 0.5f, 0.5f}, {0, 1, 0}), Plane({1.5f, 1.5f, 1.5f}, {1, 1, 1}), Plane({0.5f, 0, 0}, {1, 0, 0}),
-      Plane({9, 9, 9}, {0, 1, 0})};
+      Plane({0.5f, 0.5f, 0.5f}, {0, 1, 0}), Plane({1.5f, 1.5f, 1.5f}, {1, 1, 1}),
+      Plane({0.5f, 0, 0}, {1, 0, 0}), Plane({9, 9, 9}, {0, 1, 0})};
   EXPECT_EQ(CutDigest(grid, gridPlanes, true), 0xe732f71d187fe63bull);
   EXPECT_EQ(CutDigest(grid, gridPlanes, false), 0xc663aeb1d778bfcfull);
   EXPECT_EQ(CutDigest(odd, oddPlanes, true), 0xa8dc007c7f48a33full);

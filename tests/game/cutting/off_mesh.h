@@ -30,7 +30,8 @@ inline std::shared_ptr<eng::Mesh> ReadOffMesh(const std::string& path) {
     std::vector<uint32_t> face(n);
     for (uint32_t& i : face)
       if (!(in >> i) || i >= vertices) return nullptr;
-    for (size_t k = 1; k + 1 < n; ++k) indices.insert(indices.end(), {face[0], face[k], face[k + 1]});
+    for (size_t k = 1; k + 1 < n; ++k)
+      indices.insert(indices.end(), {face[0], face[k], face[k + 1]});
   }
   mesh->submeshes.push_back(std::move(indices));
   mesh->recalculate_normals();
@@ -53,6 +54,8 @@ inline std::string SharedMeshPath(const std::string& name) {
 
 // The runner's body as the generator writes it. Its bind pose is its rest pose, so the bake of a
 // runner standing at rest is this mesh (times the renderer's scale).
-inline std::string RunnerBodyPath() { return std::string(HOLDRUN_SOURCE_DIR) + "/content/generated/meshes/runner/body.mesh"; }
+inline std::string RunnerBodyPath() {
+  return std::string(HOLDRUN_SOURCE_DIR) + "/content/generated/meshes/runner/body.mesh";
+}
 
 }  // namespace holdrun_test

@@ -36,7 +36,9 @@ TEST_F(CuttingWorld, EachBladeKindCutsTheBodyWhereItsReactionSays) {
     const char* name;
     // The kept half reaches the head / the feet.
     bool keepsHead, keepsFeet;
-  } kinds[] = {{"obstacles/low_blade", true, false}, {"obstacles/pendulum", false, true}, {"obstacles/saw", true, true}};
+  } kinds[] = {{"obstacles/low_blade", true, false},
+               {"obstacles/pendulum", false, true},
+               {"obstacles/saw", true, true}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     eng::Object* tpl = content->templates().get(k.name);
@@ -47,7 +49,8 @@ TEST_F(CuttingWorld, EachBladeKindCutsTheBodyWhereItsReactionSays) {
     ASSERT_NE(cutter, nullptr) << "every blade has its Cutter";
     const eng::vec3 at = trigger->object()->position();
     // The runner stands where the blade passes, its feet on the road.
-    const CutterPlane plane(eng::vec3(0.0f, at.y, 0.0f), -trigger->object()->up(), at, -trigger->object()->up());
+    const CutterPlane plane(eng::vec3(0.0f, at.y, 0.0f), -trigger->object()->up(), at,
+                            -trigger->object()->up());
     const auto halves = slicer.Cut(victim, plane);
     ASSERT_TRUE(halves.has_value()) << "the blade passes through the body";
     const Extent kept = HeightOf((*halves)[static_cast<size_t>(cutter->partIndexToSafe)]);
@@ -64,12 +67,17 @@ TEST_F(CuttingWorld, EachBladeKindCutsTheBodyWhereItsReactionSays) {
   }
 
   const auto reactions = [&](const char* name) {
-    return content->templates().get(name)->get_in_children<CutterTrigger>(true)->object()->get<Cutter>();
+    return content->templates()
+        .get(name)
+        ->get_in_children<CutterTrigger>(true)
+        ->object()
+        ->get<Cutter>();
   };
   EXPECT_TRUE(reactions("obstacles/low_blade")->makeCrowl);
   EXPECT_TRUE(reactions("obstacles/pendulum")->makeDizzy);
   EXPECT_TRUE(reactions("obstacles/saw")->makeHalf);
-  CutterTrigger* press = content->templates().get("obstacles/press")->get_in_children<CutterTrigger>(true);
+  CutterTrigger* press =
+      content->templates().get("obstacles/press")->get_in_children<CutterTrigger>(true);
   EXPECT_FALSE(press->isCutObstacle);
   EXPECT_EQ(press->HitType, EObstacleHitType::Frontal);
 }

@@ -34,7 +34,8 @@ Picture Read(int w, int h, std::vector<uint8_t> rgba) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       // Read back bottom row first.
-      const size_t i = (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      const size_t i =
+          (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
       const int r = p.rgba[i], g = p.rgba[i + 1], b = p.rgba[i + 2];
       if (r > 150 && b > 100 && r > b + 10 && g + 40 < r) ++p.pink;
       if (b > r + 15 && b > g + 60 && b > 90) {
@@ -78,7 +79,8 @@ TEST_F(CutPictures, ARunnerCutInTwoShowsItsCapCrawlsOnAndRegrowsWhole) {
   ASSERT_NE(player, nullptr);
   // The name label would cover the head; the other runners stand out of the picture.
   for (int k : {0, 1, 2})
-    if (PersScript* p = RunnerInSlot(k); p && p->playerIndication) p->playerIndication->set_active(false);
+    if (PersScript* p = RunnerInSlot(k); p && p->playerIndication)
+      p->playerIndication->set_active(false);
   const eng::vec3 feet = player->object()->position();
   eng::Object* cam = w.create_object("Side Camera");
   cam->set_position(feet + eng::vec3(-3.2f, 1.6f, 0.6f));

@@ -28,12 +28,18 @@ struct PoseCase {
 TEST_F(CuttingWorld, LeaningAndCrawlingRunnersPassHorizontalBlades) {
   const PoseCase cases[] = {
       {"bent past the limit", EObstacleCuttingType::HorizontalBendSafe, true, 0.6f, false, false},
-      {"bent back past the limit", EObstacleCuttingType::HorizontalBendSafe, true, -0.6f, false, false},
-      {"bent less than the limit", EObstacleCuttingType::HorizontalBendSafe, true, 0.4f, false, true},
-      {"crawling under a bend-safe blade", EObstacleCuttingType::HorizontalBendSafe, true, 0.0f, true, false},
-      {"upright at a blade that spares nobody", EObstacleCuttingType::Undefined, false, 0.9f, false, true},
-      {"crawling under a horizontal blade", EObstacleCuttingType::Horizontal, false, 0.0f, true, false},
-      {"upright under a horizontal blade", EObstacleCuttingType::Horizontal, false, 0.0f, false, true},
+      {"bent back past the limit", EObstacleCuttingType::HorizontalBendSafe, true, -0.6f, false,
+       false},
+      {"bent less than the limit", EObstacleCuttingType::HorizontalBendSafe, true, 0.4f, false,
+       true},
+      {"crawling under a bend-safe blade", EObstacleCuttingType::HorizontalBendSafe, true, 0.0f,
+       true, false},
+      {"upright at a blade that spares nobody", EObstacleCuttingType::Undefined, false, 0.9f, false,
+       true},
+      {"crawling under a horizontal blade", EObstacleCuttingType::Horizontal, false, 0.0f, true,
+       false},
+      {"upright under a horizontal blade", EObstacleCuttingType::Horizontal, false, 0.0f, false,
+       true},
   };
   PersScript* runner = RunnerInSlot(0);
   Blade b = MakeBlade(runner, 1.0f);
@@ -66,7 +72,8 @@ TEST_F(CuttingWorld, AnUprightRunnerAtAVerticalSafeBladeIsNudgedAwayNotCut) {
     runner->thisDistance = c.thisDistance;
     runner->overallDistance = c.thisDistance;
     Touch(b, runner);
-    EXPECT_NEAR(runner->overallDistance - c.thisDistance, c.moved, 1e-5f) << "at " << c.thisDistance;
+    EXPECT_NEAR(runner->overallDistance - c.thisDistance, c.moved, 1e-5f)
+        << "at " << c.thisDistance;
     EXPECT_FALSE(MarkedBy(runner, b.trigger));
   }
 }
@@ -84,7 +91,9 @@ TEST_F(CuttingWorld, AVerticalSafeBladeCutsALeaningRunnerOnlyInsideTheCutWindow)
     bool closed;
     float moved;
     bool cut;
-  } cases[] = {{49.0f, false, -0.15f, false}, {49.0f, true, 0.0f, false}, {53.0f, false, 0.0f, false},
+  } cases[] = {{49.0f, false, -0.15f, false},
+               {49.0f, true, 0.0f, false},
+               {53.0f, false, 0.0f, false},
                {51.0f, false, 0.0f, true}};
   for (const auto& c : cases) {
     runner->alreadyCuttedBy.clear();

@@ -74,7 +74,8 @@ struct CuttingWorld : game_test::GameWorld {
 
   // A level blade at `height` above the runner's feet, its trigger's up axis
   // `up` (the cut normal is its opposite).
-  Blade MakeBlade(PersScript* at, float height, const eng::vec3& up = eng::world_up, const std::string& name = "Blade") {
+  Blade MakeBlade(PersScript* at, float height, const eng::vec3& up = eng::world_up,
+                  const std::string& name = "Blade") {
     Blade b;
     b.object = w.create_object(name);
     b.object->set_position(at->object()->position() + eng::vec3(0.0f, height, 0.0f));
@@ -92,14 +93,17 @@ struct CuttingWorld : game_test::GameWorld {
     return b;
   }
   // The blade's trigger meets the runner's body.
-  static void Touch(const Blade& b, PersScript* runner) { b.trigger->ChecksForCutCucumber(BodyOf(runner), nullptr); }
+  static void Touch(const Blade& b, PersScript* runner) {
+    b.trigger->ChecksForCutCucumber(BodyOf(runner), nullptr);
+  }
 
   // A cut asked of the blade's Cutter directly, with a callback that logs.
-  static void Request(const Blade& b, PersScript* runner, const eng::vec3& point, const eng::vec3& normal,
-                      CallbackLog& log) {
+  static void Request(const Blade& b, PersScript* runner, const eng::vec3& point,
+                      const eng::vec3& normal, CallbackLog& log) {
     b.cutter->Cut(
         runner->cutterTarget, b.trigger, point, normal, runner,
-        [&log](bool ok, const std::vector<eng::Object*>& objects, const CutterPlane&, const std::any&) {
+        [&log](bool ok, const std::vector<eng::Object*>& objects, const CutterPlane&,
+               const std::any&) {
           ++log.calls;
           log.successes += ok ? 1 : 0;
           log.objects = objects.size();

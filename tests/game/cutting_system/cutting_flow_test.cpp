@@ -59,8 +59,12 @@ TEST_F(CuttingWorld, SynchronousCutIsBuiltAtTheCuttersNextUpdateAndTheCloneTakes
   ASSERT_NE(clone, player);
   EXPECT_TRUE(clone->isClone);
   EXPECT_EQ(PersScript::playerPersScript.get(), clone);
-  EXPECT_EQ(std::count(roster->persScripts.begin(), roster->persScripts.end(), eng::Ref<PersScript>(clone)), 1);
-  EXPECT_EQ(std::count(roster->persScripts.begin(), roster->persScripts.end(), eng::Ref<PersScript>(player)), 0);
+  EXPECT_EQ(std::count(roster->persScripts.begin(), roster->persScripts.end(),
+                       eng::Ref<PersScript>(clone)),
+            1);
+  EXPECT_EQ(std::count(roster->persScripts.begin(), roster->persScripts.end(),
+                       eng::Ref<PersScript>(player)),
+            0);
   EXPECT_EQ(box->persScript.get(), clone) << "the near-miss box follows the clone";
   EXPECT_EQ(clone->object()->parent(), player->object()->parent());
 
@@ -87,7 +91,8 @@ TEST_F(CuttingWorld, SynchronousCutIsBuiltAtTheCuttersNextUpdateAndTheCloneTakes
   }
   // Every vertex of the kept (upper) half is above the blade, in the world.
   float lowest = 1e9f;
-  for (const eng::vec3& v : skin->shared_mesh->vertices) lowest = std::min(lowest, fill->transform_point(v).y);
+  for (const eng::vec3& v : skin->shared_mesh->vertices)
+    lowest = std::min(lowest, fill->transform_point(v).y);
   EXPECT_GT(lowest, b.object->position().y - 0.02f);
   MaskCutterController* mask = clone->maskCutter;
   ASSERT_NE(mask, nullptr);
@@ -115,7 +120,8 @@ TEST_F(CuttingWorld, SynchronousCutIsBuiltAtTheCuttersNextUpdateAndTheCloneTakes
   while (std::getline(in, line))
     if (line.find("\"cut\"") != std::string::npos) cutLine = line;
   ASSERT_FALSE(cutLine.empty());
-  for (const char* key : {"\"runner\":0", "\"blade\":\"Blade\"", "\"kept\":1", "\"leftTriangles\"", "\"rightTriangles\""})
+  for (const char* key : {"\"runner\":0", "\"blade\":\"Blade\"", "\"kept\":1", "\"leftTriangles\"",
+                          "\"rightTriangles\""})
     EXPECT_NE(cutLine.find(key), std::string::npos) << key << " in " << cutLine;
   // No wall-clock time in it: a trace is the same on every run.
   EXPECT_EQ(cutLine.find("\"us\""), std::string::npos) << cutLine;
@@ -182,7 +188,8 @@ TEST_F(CuttingWorld, TheSameTriggerTouchingTheSameRunnerTwiceCutsOnce) {
   Frames(1);
   PersScript* clone = RunnerInSlot(2);
   ASSERT_NE(clone, runner);
-  EXPECT_EQ(w.find_objects_of_type<PersScript>().size(), 3u) << "one clone, the source switched off";
+  EXPECT_EQ(w.find_objects_of_type<PersScript>().size(), 3u)
+      << "one clone, the source switched off";
   // The clone carries the bookkeeping: the trigger does not cut it again.
   ASSERT_EQ(clone->alreadyCuttedBy.size(), 1u);
   EXPECT_EQ(clone->alreadyCuttedBy[0].get(), b.trigger);
@@ -238,10 +245,12 @@ TEST_F(CuttingWorld, AnUnskinnedVictimIsCutIntoPlainHalves) {
   box->vertices.assign(c, c + 8);
   box->normals.assign(8, eng::vec3(0, 1, 0));
   box->uv.assign(8, eng::vec2(0));
-  box->submeshes = {{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5}};
+  box->submeshes = {{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                     3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5}};
   box->recalculate_bounds();
   body->add<eng::MeshFilter>()->mesh = box;
-  body->add<eng::MeshRenderer>()->set_shared_material(0, std::make_shared<eng::Material>("plain", "runner"));
+  body->add<eng::MeshRenderer>()->set_shared_material(
+      0, std::make_shared<eng::Material>("plain", "runner"));
   auto* target = pers->add<CutterTarget>();
   target->persScript = runner;
   target->mesh = body;

@@ -53,7 +53,8 @@ TEST_F(CuttingWorld, ThreadedSplitsAreHandedBackAndBuiltOnTheMainThread) {
   while ((a.calls == 0 || c.calls == 0 || failed.calls == 0) && frames < 600) {
     Frames(1);
     ++frames;
-    if (a.calls == 0 || c.calls == 0 || failed.calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (a.calls == 0 || c.calls == 0 || failed.calls == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(a.successes, 1);
   EXPECT_EQ(c.successes, 1);

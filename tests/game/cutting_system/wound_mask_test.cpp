@@ -50,7 +50,8 @@ TEST_F(CuttingWorld, TheBoneSearchTakesTheBoneWhosePlaneThePointIsAbove) {
   } cases[] = {{2.0f, 4}, {1.41f, 4}, {1.3f, 3}, {1.1f, 2}, {0.9f, 1}, {0.5f, 0}, {-1.0f, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(mask->BoneIndexFor({0.0f, c.y, 0.0f}), c.bone) << "at " << c.y;
-    EXPECT_EQ(mask->FindCuttedBone({0.0f, c.y, 0.0f}, eng::world_up), chain.bones[static_cast<size_t>(c.bone)].get());
+    EXPECT_EQ(mask->FindCuttedBone({0.0f, c.y, 0.0f}, eng::world_up),
+              chain.bones[static_cast<size_t>(c.bone)].get());
   }
   // SetBones from a root: the root and the first four bones below it.
   mask->SetBones(chain.bones[0].get());
@@ -69,8 +70,9 @@ TEST_F(CuttingWorld, WhatTheMaskHidesFollowsTheCutBone) {
     bool deleteAll;
     int bone;  // -1: a bone outside the chain (counts as the first)
     bool hidden;
-  } cases[] = {{true, false, 1, true},  {true, false, 2, true},  {true, false, 3, false}, {false, false, 1, false},
-               {false, false, 2, true}, {false, false, 4, true}, {false, false, -1, false}, {true, false, -1, true}};
+  } cases[] = {{true, false, 1, true},    {true, false, 2, true},  {true, false, 3, false},
+               {false, false, 1, false},  {false, false, 2, true}, {false, false, 4, true},
+               {false, false, -1, false}, {true, false, -1, true}};
   for (const auto& c : cases) {
     mask->crowlB = c.crawl;
     mask->deleteAllAccess = c.deleteAll;
@@ -100,7 +102,8 @@ TEST_F(CuttingWorld, AResetMaskClipsNothingAndACrawlCutKeepsTheUpperBody) {
   // The body keeps what lies on the side the normal points to.
   eng::Mesh baked;
   skin->bake_mesh(baked);
-  for (const eng::vec3& v : baked.vertices) ASSERT_GE(eng::dot(skin->object()->transform_point(v) - p, n), 0.0f);
+  for (const eng::vec3& v : baked.vertices)
+    ASSERT_GE(eng::dot(skin->object()->transform_point(v) - p, n), 0.0f);
 
   Blade b = MakeBlade(runner, 1.0f);
   Frames(1);

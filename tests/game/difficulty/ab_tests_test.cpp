@@ -13,8 +13,8 @@
 #include "engine/platform/backends/headless/headless_ads.h"
 #include "engine/platform/services.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace keys = StoredKeys;
 
@@ -57,22 +57,57 @@ TEST(ABTests, TheServicesCohortIsTakenStoredAndLoggedOutsideTesterMode) {
     std::vector<eng::LogLine> log;
   };
   const std::vector<Case> cases = {
-      {"a fresh install assigned LevelSelection", std::nullopt, "LevelSelection", Cahort::LevelSelection, 1, 1,
+      {"a fresh install assigned LevelSelection",
+       std::nullopt,
+       "LevelSelection",
+       Cahort::LevelSelection,
+       1,
+       1,
        {{eng::LogLevel::Info, "Test cohort from the ads service: \"LevelSelection\""}}},
-      {"the service moved the player back to Control", 1, "Control", Cahort::Control, 0, 0,
+      {"the service moved the player back to Control",
+       1,
+       "Control",
+       Cahort::Control,
+       0,
+       0,
        {{eng::LogLevel::Info, "Test cohort from the ads service: \"Control\""}}},
-      {"no answer: Control in force, the stored number untouched", 1, std::nullopt, Cahort::Control, 1, 1, {}},
-      {"an unknown name keeps the stored cohort", 1, "Bogus", Cahort::LevelSelection, 1, 1,
+      {"no answer: Control in force, the stored number untouched",
+       1,
+       std::nullopt,
+       Cahort::Control,
+       1,
+       1,
+       {}},
+      {"an unknown name keeps the stored cohort",
+       1,
+       "Bogus",
+       Cahort::LevelSelection,
+       1,
+       1,
        {{eng::LogLevel::Info, "Test cohort from the ads service: \"Bogus\""},
         {eng::LogLevel::Error,
-         "Unknown test cohort \"Bogus\" from the ads service; keeping the stored cohort LevelSelection"}}},
-      {"names are case-sensitive", std::nullopt, "levelselection", Cahort::Control, 0, std::nullopt,
+         "Unknown test cohort \"Bogus\" from the ads service; keeping the stored cohort "
+         "LevelSelection"}}},
+      {"names are case-sensitive",
+       std::nullopt,
+       "levelselection",
+       Cahort::Control,
+       0,
+       std::nullopt,
        {{eng::LogLevel::Info, "Test cohort from the ads service: \"levelselection\""},
         {eng::LogLevel::Error,
-         "Unknown test cohort \"levelselection\" from the ads service; keeping the stored cohort Control"}}},
-      {"an empty name is no cohort name either", 1, "", Cahort::LevelSelection, 1, 1,
+         "Unknown test cohort \"levelselection\" from the ads service; keeping the stored cohort "
+         "Control"}}},
+      {"an empty name is no cohort name either",
+       1,
+       "",
+       Cahort::LevelSelection,
+       1,
+       1,
        {{eng::LogLevel::Info, "Test cohort from the ads service: \"\""},
-        {eng::LogLevel::Error, "Unknown test cohort \"\" from the ads service; keeping the stored cohort LevelSelection"}}},
+        {eng::LogLevel::Error,
+         "Unknown test cohort \"\" from the ads service; keeping the stored cohort "
+         "LevelSelection"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,10 +138,11 @@ TEST(ABTests, TesterModeIgnoresTheServiceAndTakesTheStoredOrTheSceneCohort) {
     Cahort authored;
     Cahort cahort;
   };
-  for (const Case& c : {Case{"the stored pick", 1, true, Cahort::Control, Cahort::LevelSelection},
-                        Case{"any non-zero flag is tester mode", 2, true, Cahort::Control, Cahort::LevelSelection},
-                        Case{"without loadPlayerPrefs the scene's cohort stays", 1, false, Cahort::Control,
-                             Cahort::Control}}) {
+  for (const Case& c :
+       {Case{"the stored pick", 1, true, Cahort::Control, Cahort::LevelSelection},
+        Case{"any non-zero flag is tester mode", 2, true, Cahort::Control, Cahort::LevelSelection},
+        Case{"without loadPlayerPrefs the scene's cohort stays", 1, false, Cahort::Control,
+             Cahort::Control}}) {
     SCOPED_TRACE(c.what);
     CohortWorld cw;
     cw.store->set_int(keys::OnBetaAB, c.onBetaAB);
@@ -152,7 +188,8 @@ TEST(ABTests, AReloadedLoadingSceneLosesItsCopyAndTheSurvivorStays) {
   cw.frames(1);
   ABTests* survivor = cw.w.find_first<ABTests>();
   ASSERT_NE(survivor, nullptr);
-  EXPECT_EQ(survivor->object()->residence(), eng::Residence::Persistent) << "kept from its start on";
+  EXPECT_EQ(survivor->object()->residence(), eng::Residence::Persistent)
+      << "kept from its start on";
   cw.w.load_scene(1);
   cw.frames(1);
   ASSERT_EQ(cw.w.find_first<ABTests>(), survivor);

@@ -17,8 +17,8 @@
 #include "game/difficulty/ABTests.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "tests/game/game_world.h"
 
 namespace keys = StoredKeys;

@@ -35,7 +35,8 @@ TEST_F(DifficultyRace, AFreshPlayerMeetsTheOpeningSequenceAtTheStartDifficulty) 
   EXPECT_EQ(store->get_int(keys::SequenialDifficultyIndex, -1), 0);
 
   ASSERT_TRUE(Click("GameCanvas/GameScreen/Panel/RestartButton"));
-  EXPECT_FLOAT_EQ(store->get_float(keys::BotDifficulty), 0.5f) << "a loss, clamped first to 0.6, then lowered";
+  EXPECT_FLOAT_EQ(store->get_float(keys::BotDifficulty), 0.5f)
+      << "a loss, clamped first to 0.6, then lowered";
   gm = UntilRace(gm);
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(Bots(), Pair(Level::TutorialBot, Level::TutorialBot)) << "the same entry after a loss";

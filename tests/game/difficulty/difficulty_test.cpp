@@ -13,8 +13,8 @@
 #include "engine/core/random.h"
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/GameStatsManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/PlayersParentScript.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "tests/game/game_world.h"
 
@@ -75,7 +75,8 @@ TEST_F(Difficulty, TheWinRateIsWinsOverAllGamesAndOneBeforeTheFirst) {
     int wins, losses;
     float rate;
   };
-  for (const Case& c : {Case{0, 0, 1.0f}, Case{3, 1, 0.75f}, Case{0, 4, 0.0f}, Case{1, 2, 1.0f / 3.0f}}) {
+  for (const Case& c :
+       {Case{0, 0, 1.0f}, Case{3, 1, 0.75f}, Case{0, 4, 0.0f}, Case{1, 2, 1.0f / 3.0f}}) {
     SCOPED_TRACE(testing::Message() << c.wins << " wins, " << c.losses << " losses");
     store->set_int(keys::WinCount, c.wins);
     store->set_int(keys::LossCount, c.losses);
@@ -187,7 +188,8 @@ TEST_F(Difficulty, AFreshPlayerGoesThroughTheOpeningSequenceOneStepPerWin) {
 }
 
 TEST_F(Difficulty, ABandHoldsDifficultiesAboveItsLowerBoundUpToItsUpperBound) {
-  bands->BotSettings = {Band(-1.0f, 0.3f, Level::Idiot, Level::Idiot), Band(0.3f, 0.5f, Level::Stupid, Level::NotNormal),
+  bands->BotSettings = {Band(-1.0f, 0.3f, Level::Idiot, Level::Idiot),
+                        Band(0.3f, 0.5f, Level::Stupid, Level::NotNormal),
                         Band(0.7f, 1.0f, Level::Perfect, Level::Perfect)};
   struct Case {
     float d;
@@ -213,15 +215,19 @@ TEST_F(Difficulty, ABandHoldsDifficultiesAboveItsLowerBoundUpToItsUpperBound) {
 }
 
 TEST_F(Difficulty, EveryBandHoldingTheDifficultyIsDrawnAndNoOther) {
-  bands->BotSettings = {Band(0.0f, 1.0f, Level::Idiot, Level::Stupid), Band(0.5f, 1.0f, Level::Perfect, Level::Normal),
-                        Band(0.0f, 0.5f, Level::NonStop, Level::NonStop), Band(0.2f, 0.8f, Level::Level3, Level::Level4)};
+  bands->BotSettings = {Band(0.0f, 1.0f, Level::Idiot, Level::Stupid),
+                        Band(0.5f, 1.0f, Level::Perfect, Level::Normal),
+                        Band(0.0f, 0.5f, Level::NonStop, Level::NonStop),
+                        Band(0.2f, 0.8f, Level::Level3, Level::Level4)};
   store->set_float(keys::BotDifficulty, 0.6f);
   std::set<Pair> seen;
   for (int i = 0; i < 100; ++i) {
     stats->ChooseBotsDifficulty(roster);
     seen.insert(Bots());
   }
-  EXPECT_EQ(seen, (std::set<Pair>{{Level::Idiot, Level::Stupid}, {Level::Perfect, Level::Normal}, {Level::Level3, Level::Level4}}));
+  EXPECT_EQ(seen, (std::set<Pair>{{Level::Idiot, Level::Stupid},
+                                  {Level::Perfect, Level::Normal},
+                                  {Level::Level3, Level::Level4}}));
 }
 
 TEST_F(Difficulty, OnlyTheBotsTheRosterHasGetAProfile) {
@@ -258,9 +264,10 @@ TEST_F(Difficulty, GemStatisticsStartAtTheirLevelAndAverageInWholeGems) {
   EXPECT_EQ(stats->AverageGemsPerLevelNum, 3);
 
   store->set_float(keys::BotDifficulty, 0.25f);
-  EXPECT_EQ(stats->StatsString(),
-            "Difficulty: 0.25\nMax ifficulty: 0.6\nWinrate: 0.6666667\nWins: 6\nLoss: 3\nTotal games: 9\n"
-            "Gem games offset: 9\nGem games: 2\nTotal gems: 7\nGems per level: 3\n");
+  EXPECT_EQ(
+      stats->StatsString(),
+      "Difficulty: 0.25\nMax ifficulty: 0.6\nWinrate: 0.6666667\nWins: 6\nLoss: 3\nTotal games: 9\n"
+      "Gem games offset: 9\nGem games: 2\nTotal gems: 7\nGems per level: 3\n");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 using Level = EBotDifficultyLevel;
 
 TEST(ForcedBots, OnlyTwoProfileNamesAreAccepted) {
-  for (const char* bad : {"Foo,Bar", "Perfect,Bar", "perfect,NonStop", "Perfect", "Perfect,", ",NonStop",
-                          "Perfect,NonStop,Idiot", "Perfect, NonStop"}) {
+  for (const char* bad : {"Foo,Bar", "Perfect,Bar", "perfect,NonStop", "Perfect", "Perfect,",
+                          ",NonStop", "Perfect,NonStop,Idiot", "Perfect, NonStop"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(SetForcedBotProfiles(bad));
   }
@@ -37,8 +37,8 @@ TEST(ForcedBots, TheGameRefusesUnknownProfileNames) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   }
-  const scenario::GameRun ok =
-      scenario::run_game(box, {"--store", (box / "S").string(), "--bots", "Perfect,NonStop", "--frames", "1"});
+  const scenario::GameRun ok = scenario::run_game(
+      box, {"--store", (box / "S").string(), "--bots", "Perfect,NonStop", "--frames", "1"});
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
 }
 
@@ -53,7 +53,8 @@ TEST_F(ForcedRace, ForcedProfilesReplaceTheDifficultyChoice) {
   ASSERT_EQ(roster->persScripts.size(), 3u);
   EXPECT_EQ(roster->persScripts[1]->BotLevel, Level::Perfect);
   EXPECT_EQ(roster->persScripts[2]->BotLevel, Level::NonStop);
-  EXPECT_FALSE(store->has_key(keys::BotDifficulty)) << "the choice, and the store's first use, are skipped";
+  EXPECT_FALSE(store->has_key(keys::BotDifficulty))
+      << "the choice, and the store's first use, are skipped";
   EXPECT_FALSE(store->has_key(keys::SequenialDifficultyIndex));
 }
 

@@ -11,8 +11,8 @@
 #include "engine/ui/text.h"
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 
 namespace keys = StoredKeys;
 

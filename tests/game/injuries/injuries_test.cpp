@@ -28,22 +28,36 @@ TEST_F(InjuryWorld, SecondCallsOfGuardedOperationsChangeNothing) {
     std::function<void(const PersScript&)> check;
   };
   const std::vector<Case> cases = {
-      {"hit while sliding", [](PersScript& p) { p.slideB = true; }, [](PersScript& p) { p.Hit(6.0f, nullptr); }, {},
+      {"hit while sliding",
+       [](PersScript& p) { p.slideB = true; },
+       [](PersScript& p) { p.Hit(6.0f, nullptr); },
+       {},
        [](const PersScript& p) {
          EXPECT_FALSE(p.injuredB);
          EXPECT_FALSE(p.hitB);
          EXPECT_EQ(p.kicksCount, 0);
        }},
-      {"frontal hit while injured", [](PersScript& p) { p.Half(); }, [](PersScript& p) { p.FrontalHit(nullptr); },
+      {"frontal hit while injured",
+       [](PersScript& p) { p.Half(); },
+       [](PersScript& p) { p.FrontalHit(nullptr); },
        {"half"},
        [](const PersScript& p) {
          EXPECT_FALSE(p.hitB);
          EXPECT_EQ(p.kicksCount, 0);
        }},
-      {"push while pushed", [](PersScript& p) { p.Pushed({0, 2, 5}, nullptr, 0.0f, false); },
-       [](PersScript& p) { p.Pushed({0, 2, 5}, nullptr, 0.0f, false); }, {"pushed"},
+      {"push while pushed",
+       [](PersScript& p) {
+         p.Pushed({0, 2, 5}, nullptr, 0.0f, false);
+       },
+       [](PersScript& p) {
+         p.Pushed({0, 2, 5}, nullptr, 0.0f, false);
+       },
+       {"pushed"},
        [](const PersScript& p) { EXPECT_TRUE(p.pushedB); }},
-      {"roll while rolled", [](PersScript& p) { p.Roll(1.0f); }, [](PersScript& p) { p.Roll(1.0f); }, {"roll"},
+      {"roll while rolled",
+       [](PersScript& p) { p.Roll(1.0f); },
+       [](PersScript& p) { p.Roll(1.0f); },
+       {"roll"},
        [](const PersScript& p) {
          EXPECT_TRUE(p.rollB);
          EXPECT_EQ(p.JumpObstacleFailCount, 1) << "the second roll made no new injury";
@@ -111,7 +125,8 @@ TEST_F(InjuryWorld, AHammerSquashesOnceButMarksEveryHit) {
   frames(1);
 
   EXPECT_EQ(chestScale, eng::vec3(1.2f, 0.5f, 1.2f));
-  EXPECT_EQ(p->spineBones[3]->local_scale(), eng::vec3(1.0f)) << "only the first hit scales the body";
+  EXPECT_EQ(p->spineBones[3]->local_scale(), eng::vec3(1.0f))
+      << "only the first hit scales the body";
   EXPECT_TRUE(p->hummeredB && p->dizzyB);
   int marks = 0;
   for (eng::Object* o : w.roots())
@@ -151,7 +166,8 @@ struct Needles : InjuryWorld {
   eng::Collision Contact() {
     eng::Collision c;
     c.collider = needle->get<eng::BoxCollider>();
-    c.contacts.push_back({p->spineBones[2]->position() + eng::vec3(0.0f, 0.0f, 0.1f), eng::vec3(0, 0, -1), 0.0f});
+    c.contacts.push_back(
+        {p->spineBones[2]->position() + eng::vec3(0.0f, 0.0f, 0.1f), eng::vec3(0, 0, -1), 0.0f});
     return c;
   }
 };
@@ -170,7 +186,8 @@ TEST_F(Needles, EnteringAndLeavingANeedleStartTwoEffects) {
 }
 
 TEST_F(Needles, TheTwelfthNeedleFindsNoEffectUntilRegenerationReturnsThem) {
-  for (int i = 0; i < 12; ++i) p->NeedleHit(needle->get<eng::BoxCollider>(), p->spineBones[2]->position());
+  for (int i = 0; i < 12; ++i)
+    p->NeedleHit(needle->get<eng::BoxCollider>(), p->spineBones[2]->position());
   EXPECT_EQ(p->workingNeedledPSs.size(), 11u) << "the template and its ten copies";
   EXPECT_TRUE(p->needledPSs.empty());
 
@@ -292,9 +309,10 @@ TEST_F(InjuryWorld, TheStateLineCarriesEveryInjuryFlag) {
   const std::vector<nlohmann::json> states = Events("state");
   ASSERT_FALSE(states.empty());
   const nlohmann::json& r = states.back()["runners"][0];
-  for (const char* key : {"injuredB", "rollB", "mixerB", "reviveB", "JustCutted"}) EXPECT_EQ(r[key], true) << key;
-  for (const char* key : {"crowlB", "dizzyB", "halfB", "hitB", "hummeredB", "needledB", "pushedB", "rakedB",
-                          "ropedInjuryB"})
+  for (const char* key : {"injuredB", "rollB", "mixerB", "reviveB", "JustCutted"})
+    EXPECT_EQ(r[key], true) << key;
+  for (const char* key : {"crowlB", "dizzyB", "halfB", "hitB", "hummeredB", "needledB", "pushedB",
+                          "rakedB", "ropedInjuryB"})
     EXPECT_EQ(r[key], false) << key;
 }
 

@@ -30,8 +30,10 @@ using runner_test::kFrame;
 // The runner's movement parameters and the ones the injuries set.
 inline std::shared_ptr<eng::AnimatorController> InjuryController() {
   auto c = runner_test::RunnerController();
-  for (const char* t : {"FrontalHit", "KipUpT", "Lose"}) c->add_parameter(t, eng::ParameterType::Trigger);
-  for (const char* b : {"InjuredB", "DizzyB", "HalfB", "Roll"}) c->add_parameter(b, eng::ParameterType::Bool);
+  for (const char* t : {"FrontalHit", "KipUpT", "Lose"})
+    c->add_parameter(t, eng::ParameterType::Trigger);
+  for (const char* b : {"InjuredB", "DizzyB", "HalfB", "Roll"})
+    c->add_parameter(b, eng::ParameterType::Bool);
   c->add_parameter("MonkeyBarSpeed", eng::ParameterType::Float);
   for (const char* s : {"Kip Up", "Idle_Laying"}) c->add_state(s, nullptr);
   return c;
@@ -45,8 +47,8 @@ struct InjuryWorld : runner_test::RunnerWorld {
     RunnerWorld::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     tracePath = (std::filesystem::temp_directory_path() /
-                 ("holdrun_injury_trace_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
-                  info->name() + ".jsonl"))
+                 ("holdrun_injury_trace_" + std::to_string(getpid()) + "_" +
+                  info->test_suite_name() + "_" + info->name() + ".jsonl"))
                     .string();
     std::string error;
     ASSERT_TRUE(eng::tracer().open(tracePath, &error)) << error;
@@ -106,7 +108,8 @@ struct InjuryWorld : runner_test::RunnerWorld {
       arm->set_local_position({0.2f * x, 0.07f, 0.0f});
       eng::Object* forearm = w.create_object(std::string("forearm.") + side, arm);
       forearm->set_local_position({0.0f, -0.22f, 0.0f});
-      w.create_object(std::string("hand.") + side, forearm)->set_local_position({0.0f, -0.2f, 0.0f});
+      w.create_object(std::string("hand.") + side, forearm)
+          ->set_local_position({0.0f, -0.2f, 0.0f});
     }
   }
 

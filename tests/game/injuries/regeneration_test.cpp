@@ -24,7 +24,8 @@ TEST_F(InjuryWorld, ABotHealsAfterItsReviveTimeAndNotWhileABladeIsInside) {
   BuildTrack({200.0f});
   FinishTrack();
   int index = 10;
-  for (const Case& c : {Case{"no blade", 0.0f, 3.0f}, Case{"blade inside until 4.5 s", 4.5f, 4.5f}}) {
+  for (const Case& c :
+       {Case{"no blade", 0.0f, 3.0f}, Case{"blade inside until 4.5 s", 4.5f, 4.5f}}) {
     SCOPED_TRACE(c.name);
     PersScript* bot = AddBodyRunner("Bot", false, 2);
     bot->persScriptIndex = index++;
@@ -32,7 +33,9 @@ TEST_F(InjuryWorld, ABotHealsAfterItsReviveTimeAndNotWhileABladeIsInside) {
     frames(1);
     ASSERT_FLOAT_EQ(bot->thisRegenerationTime, 3.0f);
     eng::Object* blade =
-        c.bladeLeavesAt > 0.0f ? AddBladeVolume(bot->object()->position() + eng::vec3(0, 1, 0), eng::vec3(2.0f)) : nullptr;
+        c.bladeLeavesAt > 0.0f
+            ? AddBladeVolume(bot->object()->position() + eng::vec3(0, 1, 0), eng::vec3(2.0f))
+            : nullptr;
     bot->Crowl(true);
     float t = 0.0f;
     while (bot->injuredB && t < 8.0f) {
@@ -45,10 +48,10 @@ TEST_F(InjuryWorld, ABotHealsAfterItsReviveTimeAndNotWhileABladeIsInside) {
     EXPECT_FALSE(bot->crowlB);
     EXPECT_FALSE(bot->Detector->object()->active_self()) << "the detector goes off with the heal";
     const std::vector<nlohmann::json> healed = Events("regenerate");
-    EXPECT_EQ(std::count_if(healed.begin(), healed.end(), [&](const nlohmann::json& e) {
-                return e["runner"] == bot->persScriptIndex;
-              }),
-              1);
+    EXPECT_EQ(
+        std::count_if(healed.begin(), healed.end(),
+                      [&](const nlohmann::json& e) { return e["runner"] == bot->persScriptIndex; }),
+        1);
   }
 }
 
@@ -78,7 +81,9 @@ TEST_F(InjuryWorld, TheObstaclesSafeWindowGatesHealing) {
 
   for (const float injuredAtLoop : {0.1f, 1.3f, 2.5f}) {
     SCOPED_TRACE(injuredAtLoop);
-    SecondsUntil([&] { return std::abs(handler->CurrentAnimationTime - injuredAtLoop) < 0.6f * kFrame; }, 4.0f);
+    SecondsUntil(
+        [&] { return std::abs(handler->CurrentAnimationTime - injuredAtLoop) < 0.6f * kFrame; },
+        4.0f);
     p->Half();
     SecondsUntil([&] { return !p->injuredB; }, 8.0f);
     ASSERT_FALSE(p->injuredB);
@@ -92,7 +97,10 @@ TEST_F(InjuryWorld, AHeldPlayerGetsItsNearMissBoxBackAtOnce) {
   eng::Object* box = p->nearMiss_Box->object();
   for (const bool held : {true, false}) {
     SCOPED_TRACE(held);
-    if (held) p->TouchDown(); else p->TouchUp();
+    if (held)
+      p->TouchDown();
+    else
+      p->TouchUp();
     frames(2);
     p->Dizzy(false);
     EXPECT_FALSE(box->active_self()) << "no near-miss box while injured";
@@ -104,7 +112,8 @@ TEST_F(InjuryWorld, AHeldPlayerGetsItsNearMissBoxBackAtOnce) {
 
 TEST_F(InjuryWorld, ACrawlerHopsUpWhenHealedAndLeavesFootprints) {
   PersScript* p = StartedRunner();
-  p->jumpCurve = eng::Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
+  p->jumpCurve =
+      eng::Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
   p->uncrowlJumpTime = 0.4f;
   p->uncrowlJumpHeight = 0.5f;
   p->footPrintDistance = 8.0f;

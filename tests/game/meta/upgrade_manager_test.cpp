@@ -16,9 +16,9 @@
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
@@ -183,7 +183,8 @@ struct Upgrades : ::testing::Test {
 
 TEST_F(Upgrades, TheTablesForTenStepsRunFromTheCheapestToTheDearestPrice) {
   Start();
-  EXPECT_EQ(um->speedPrices, (std::vector<int>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
+  EXPECT_EQ(um->speedPrices,
+            (std::vector<int>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
   EXPECT_EQ(um->reviveTimePrices, um->speedPrices);
   ASSERT_EQ(um->speedValues.size(), 11u);
   EXPECT_FLOAT_EQ(um->speedValues.front(), 1.0f);
@@ -218,7 +219,8 @@ TEST_F(Upgrades, WorldSpeedGrowsWithThePlayerLevelUpToTheCap) {
   const struct {
     int level;
     float speed;
-  } cases[] = {{1, 1.0f}, {0, 1.0f}, {21, 1.0f + 0.25f * 20.0f / 39.0f}, {40, 1.25f}, {41, 1.25f}, {500, 1.25f}};
+  } cases[] = {{1, 1.0f},   {0, 1.0f},   {21, 1.0f + 0.25f * 20.0f / 39.0f},
+               {40, 1.25f}, {41, 1.25f}, {500, 1.25f}};
   Build();
   for (const auto& c : cases) {
     Start(c.level);
@@ -284,7 +286,8 @@ TEST_F(Upgrades, BuyingWithGemsWritesTheGemsAndTheLevelAtOnce) {
   player->targetSpeedMultiplier = 0.0f;
   um->gemCount = 1000;
   um->OnUpgradeButtonClicked(UpgradeKind::ReviveTime);
-  EXPECT_FLOAT_EQ(player->targetSpeedMultiplier, 1.025f) << "a revive purchase re-applies the speed";
+  EXPECT_FLOAT_EQ(player->targetSpeedMultiplier, 1.025f)
+      << "a revive purchase re-applies the speed";
 }
 
 TEST_F(Upgrades, TheLastBuyableLevelIsNMinusOneAndTheButtonThenShowsMaxed) {

@@ -12,8 +12,8 @@
 #include "engine/ui/text.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "tests/game/game_world.h"
 
 namespace keys = StoredKeys;

@@ -32,8 +32,8 @@
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/obstacles/PusherScript.h"
 #include "game/race/GameSetup.h"
-#include "tests/game/runner/runner_fixture.h"
 #include "tests/game/obstacle_content/obstacle_content_support.h"
+#include "tests/game/runner/runner_fixture.h"
 #include "tools/generators/obstacle_bake.h"
 
 namespace {
@@ -155,7 +155,8 @@ TEST_F(FlattenAndThrow, EveryTemplateCarriesWhatTheGameReads) {
       const float L = clip->length();
 
       ASSERT_TRUE(h->ObstacleStartOffsetZ && h->ObstacleEndOffsetZ);
-      EXPECT_LT(h->ObstacleStartOffsetZ->local_position().z, h->ObstacleEndOffsetZ->local_position().z);
+      EXPECT_LT(h->ObstacleStartOffsetZ->local_position().z,
+                h->ObstacleEndOffsetZ->local_position().z);
       std::vector<EBotType> types_seen;
       for (const ObstacleSettings& s : h->Settings) {
         types_seen.push_back(s.Type);
@@ -169,7 +170,8 @@ TEST_F(FlattenAndThrow, EveryTemplateCarriesWhatTheGameReads) {
         }
         EXPECT_LT(covered, 0.8f * L) << "the obstacle blocks the lane for a good part of its loop";
       }
-      EXPECT_EQ(types_seen, (std::vector<EBotType>{EBotType::Left, EBotType::Right, EBotType::Universal}));
+      EXPECT_EQ(types_seen,
+                (std::vector<EBotType>{EBotType::Left, EBotType::Right, EBotType::Universal}));
 
       // The part that hurts: a trigger box on layer 8 that moves with the clip, its component
       // handing the runner that very box.
@@ -208,7 +210,8 @@ TEST_F(FlattenAndThrow, EveryTemplateCarriesWhatTheGameReads) {
         auto* r = o->get<eng::MeshRenderer>();
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->material_names.size(), m->submeshes.size()) << f->mesh_name;
-        for (const std::string& mat : r->material_names) EXPECT_NE(eng::materials().get(mat), nullptr) << mat;
+        for (const std::string& mat : r->material_names)
+          EXPECT_NE(eng::materials().get(mat), nullptr) << mat;
       }
     }
 }
@@ -217,13 +220,15 @@ TEST_F(FlattenAndThrow, TheHammerStrikesOnlyWhileItsHeadIsDownAndTheBakeSeesItTh
   struct Case {
     std::string kind, title, part;
   };
-  for (const Case& k : {Case{"hammer", "Hammer", "Hammer/Pivot/Head"}, Case{"pusher", "Pusher", "Pusher/Beam"}}) {
+  for (const Case& k :
+       {Case{"hammer", "Hammer", "Hammer/Pivot/Head"}, Case{"pusher", "Pusher", "Pusher/Beam"}}) {
     SCOPED_TRACE(k.kind);
     Object* tpl = load("obstacles/" + k.kind);
     ASSERT_NE(tpl, nullptr);
     std::vector<obstacle_bake::ClipPose::Node> nodes;
     std::vector<std::string> paths;
-    for (Object* c : tpl->children()) obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
+    for (Object* c : tpl->children())
+      obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
     const auto index = [&](const std::string& p) {
       return static_cast<int>(std::find(paths.begin(), paths.end(), p) - paths.begin());
     };
@@ -248,10 +253,13 @@ TEST_F(FlattenAndThrow, TheHammerStrikesOnlyWhileItsHeadIsDownAndTheBakeSeesItTh
       const eng::mat4 engine = copy->world_to_local() * moving->local_to_world();
       const eng::mat4 baked = pose.to_zone(part, t);
       for (const vec3& corner : {vec3(1, 1, 1), vec3(-1, 1, -1), vec3(0, 0, 0)})
-        EXPECT_LT(eng::distance(eng::multiply_point(engine, corner), eng::multiply_point(baked, corner)), 1e-3f)
+        EXPECT_LT(
+            eng::distance(eng::multiply_point(engine, corner), eng::multiply_point(baked, corner)),
+            1e-3f)
             << "at " << t;
       if (!hammer) continue;
-      EXPECT_EQ(hammer->isWorking, pose.flag(part, "HummerScript.isWorking", t, false)) << "at " << t;
+      EXPECT_EQ(hammer->isWorking, pose.flag(part, "HummerScript.isWorking", t, false))
+          << "at " << t;
       // The head's drum has a radius of 0.65: on the road its centre is that high. Once it starts
       // to rise it is harmless, however low it still is.
       const float y = moving->position().y;

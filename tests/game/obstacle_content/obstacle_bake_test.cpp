@@ -15,9 +15,9 @@
 
 namespace {
 
+using eng::vec3;
 using obstacle_bake::Box;
 using obstacle_bake::Window;
-using eng::vec3;
 
 obstacle_bake::Runner steady_runner() {
   obstacle_bake::Runner r;
@@ -55,7 +55,7 @@ obstacle_bake::Setup steady_setup(float lane_x = 0.0f) {
 
 struct Case {
   const char* what;
-  float from, to;            // when the wall stands
+  float from, to;  // when the wall stands
   float animation_speed;
   std::vector<float> starts;
   std::vector<Window> expected;  // exact, margin included
@@ -69,10 +69,19 @@ constexpr float kSlack = 0.025f;
 TEST(ObstacleBake, WindowsAreTheStartsThatMissTheWall) {
   const std::vector<Case> cases = {
       {"wall in the first half", 0.0f, 1.0f, 1.0f, {-5.0f}, {{0.635f, 1.365f}}},
-      {"wall in the second half: the window runs over the loop's end", 1.0f, 2.0f, 1.0f, {-5.0f},
+      {"wall in the second half: the window runs over the loop's end",
+       1.0f,
+       2.0f,
+       1.0f,
+       {-5.0f},
        {{0.0f, 0.365f}, {1.635f, 2.0f}}},
       {"the loop played twice as fast", 0.0f, 1.0f, 2.0f, {-5.0f}, {{0.22f, 0.78f}}},
-      {"two places to set off from: both must be safe", 0.0f, 1.0f, 1.0f, {-5.0f, -3.0f}, {{0.835f, 1.365f}}},
+      {"two places to set off from: both must be safe",
+       0.0f,
+       1.0f,
+       1.0f,
+       {-5.0f, -3.0f},
+       {{0.835f, 1.365f}}},
       {"a gap too short to use once the margins are off", 0.0f, 1.7f, 1.0f, {-5.0f}, {}},
   };
   const obstacle_bake::Runner runner = steady_runner();
@@ -81,7 +90,8 @@ TEST(ObstacleBake, WindowsAreTheStartsThatMissTheWall) {
     obstacle_bake::Setup setup = steady_setup();
     setup.animation_speed = c.animation_speed;
     setup.start_z = c.starts;
-    const std::vector<Window> got = obstacle_bake::safe_windows(wall_between(c.from, c.to), runner, setup);
+    const std::vector<Window> got =
+        obstacle_bake::safe_windows(wall_between(c.from, c.to), runner, setup);
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
       const Window& e = c.expected[i];
@@ -107,7 +117,8 @@ TEST(ObstacleBake, ALaneTheBoxNeverReachesIsSafeAllLoop) {
   // wall from x = 0.5 on, the right lane's does not.
   const obstacle_bake::Motion motion = wall_between(0.0f, 1.0f, 2.0f, 3.0f);
   const obstacle_bake::Runner runner = steady_runner();
-  const std::vector<Window> middle = obstacle_bake::safe_windows(motion, runner, steady_setup(0.0f));
+  const std::vector<Window> middle =
+      obstacle_bake::safe_windows(motion, runner, steady_setup(0.0f));
   ASSERT_EQ(middle.size(), 1u);
   EXPECT_EQ(middle[0].start, 0.0f);
   EXPECT_EQ(middle[0].end, 2.0f);
@@ -161,7 +172,8 @@ TEST(ObstacleBake, AClipThatKeysAnObjectTheHierarchyLacksIsRefused) {
   clip.set_length(2.0f);
   clip.set_wrap_mode(eng::WrapMode::Loop);
   ASSERT_TRUE(clip.add_curve("Arm/Blade", "position.x", eng::Curve::linear(0, 0, 2, 1)));
-  const std::vector<obstacle_bake::ClipPose::Node> nodes = {{"Saw", -1, {}, {}}, {"Arm", 0, {}, {}}};
+  const std::vector<obstacle_bake::ClipPose::Node> nodes = {{"Saw", -1, {}, {}},
+                                                            {"Arm", 0, {}, {}}};
   const obstacle_bake::ClipPose pose(nodes, 0, clip);
   EXPECT_FALSE(pose.ok());
   EXPECT_NE(pose.error().find("Arm/Blade"), std::string::npos) << pose.error();

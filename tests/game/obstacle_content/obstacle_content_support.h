@@ -20,8 +20,8 @@ inline const std::string kSourceContent = std::string(HOLDRUN_SOURCE_DIR) + "/co
 
 // obstacle_gen's output (templates/ and meshes/) into `out`; false when it fails.
 inline bool RunGenerator(const std::filesystem::path& out) {
-  const std::string cmd =
-      std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" + out.string() + "\" > /dev/null";
+  const std::string cmd = std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" +
+                          out.string() + "\" > /dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -39,7 +39,8 @@ inline void ResetLibraries() {
 }
 
 // The objects below `o` as the bake's hierarchy, depth first, with their paths.
-inline void CollectNodes(eng::Object* o, int parent, std::vector<obstacle_bake::ClipPose::Node>& nodes,
+inline void CollectNodes(eng::Object* o, int parent,
+                         std::vector<obstacle_bake::ClipPose::Node>& nodes,
                          std::vector<std::string>& paths, const std::string& path) {
   nodes.push_back({o->name(), parent, o->local_position(), eng::euler_angles(o->local_rotation())});
   paths.push_back(path);

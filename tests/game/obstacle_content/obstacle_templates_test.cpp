@@ -54,11 +54,13 @@ const KindInfo kKinds[] = {{"saw", "Saw", EObstacleCuttingType::Vertical},
                            {"low_blade", "Low Blade", EObstacleCuttingType::HorizontalBendSafe},
                            {"pendulum", "Pendulum", EObstacleCuttingType::Horizontal},
                            {"press", "Press", EObstacleCuttingType::Horizontal}};
-const std::pair<std::string, float> kSpeeds[] = {{"_slow", 0.85f}, {"", 1.0f}, {"_quick", 1.15f}, {"_fast", 1.3f}};
+const std::pair<std::string, float> kSpeeds[] = {
+    {"_slow", 0.85f}, {"", 1.0f}, {"_quick", 1.15f}, {"_fast", 1.3f}};
 
 std::vector<uint8_t> read_bytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> files_under(const fs::path& dir) {
@@ -93,7 +95,8 @@ class ObstacleContent : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(generated) << "obstacle_gen failed";
     RegisterGameTypes(types);
-    library = std::make_unique<eng::TemplateLibrary>(world, types, (root / "a" / "generated").string());
+    library =
+        std::make_unique<eng::TemplateLibrary>(world, types, (root / "a" / "generated").string());
   }
 
   Object* load(const std::string& name) {
@@ -119,7 +122,9 @@ TEST_F(ObstacleContent, TheGeneratorWritesTheSameBytesEveryTime) {
       EXPECT_NE(std::find(a.begin(), a.end(), f), a.end()) << f;
     }
   for (const std::string& f : a)
-    EXPECT_TRUE(read_bytes(root / "a" / "generated" / f) == read_bytes(root / "b" / "generated" / f)) << f;
+    EXPECT_TRUE(read_bytes(root / "a" / "generated" / f) ==
+                read_bytes(root / "b" / "generated" / f))
+        << f;
 }
 
 bool is_trigger_box(const Object& o) {
@@ -174,7 +179,8 @@ TEST_F(ObstacleContent, EveryTemplateCarriesWhatTheGameReads) {
         EXPECT_TRUE(is_trigger_box(*c->object())) << c->object()->path();
         EXPECT_TRUE(c->object()->is_child_of(script->object()));
       }
-      EXPECT_EQ(tpl->get_all_in_children<CutterTrigger>(true).size(), h->Cutters.size()) << "every blade is listed";
+      EXPECT_EQ(tpl->get_all_in_children<CutterTrigger>(true).size(), h->Cutters.size())
+          << "every blade is listed";
       if (k.cut == EObstacleCuttingType::HorizontalBendSafe)
         for (const eng::Ref<CutterTrigger>& c : h->Cutters) {
           EXPECT_TRUE(c->isSafeForHorizontal);
@@ -199,7 +205,8 @@ TEST_F(ObstacleContent, EveryTemplateCarriesWhatTheGameReads) {
           previous_end = w.SafeTimeEnd;
         }
       }
-      EXPECT_EQ(types_seen, (std::multiset<EBotType>{EBotType::Left, EBotType::Right, EBotType::Universal}));
+      EXPECT_EQ(types_seen,
+                (std::multiset<EBotType>{EBotType::Left, EBotType::Right, EBotType::Universal}));
 
       // Near-miss boxes beside the blades, moving with them.
       int near_misses = 0;
@@ -234,7 +241,8 @@ TEST_F(ObstacleContent, EveryTemplateCarriesWhatTheGameReads) {
 
       if (k.file == "press") {
         auto* listener = script->object()->get<AnimationListener>();
-        ASSERT_NE(listener, nullptr) << "the clip's closed events need a listener on the player's object";
+        ASSERT_NE(listener, nullptr)
+            << "the clip's closed events need a listener on the player's object";
         EXPECT_EQ(listener->obstacleScript.get(), script);
       }
 
@@ -248,7 +256,8 @@ TEST_F(ObstacleContent, EveryTemplateCarriesWhatTheGameReads) {
         auto* r = o->get<eng::MeshRenderer>();
         ASSERT_NE(r, nullptr) << o->path();
         EXPECT_EQ(r->material_names.size(), m->submeshes.size()) << f->mesh_name;
-        for (const std::string& mat : r->material_names) EXPECT_NE(eng::materials().get(mat), nullptr) << mat;
+        for (const std::string& mat : r->material_names)
+          EXPECT_NE(eng::materials().get(mat), nullptr) << mat;
       }
     }
 }
@@ -260,8 +269,10 @@ TEST_F(ObstacleContent, TheBakeSeesTheBladesWhereTheClipPlayerPutsThem) {
     ASSERT_NE(tpl, nullptr);
     std::vector<obstacle_bake::ClipPose::Node> nodes;
     std::vector<std::string> paths;
-    for (Object* c : tpl->children()) obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
-    const int animated = static_cast<int>(std::find(paths.begin(), paths.end(), k.title) - paths.begin());
+    for (Object* c : tpl->children())
+      obstacle_content::CollectNodes(c, -1, nodes, paths, c->name());
+    const int animated =
+        static_cast<int>(std::find(paths.begin(), paths.end(), k.title) - paths.begin());
     ASSERT_LT(animated, static_cast<int>(paths.size()));
     const auto clip = eng::AnimationLibrary::shared().clip("obstacles/" + k.file + "_loop");
     ASSERT_NE(clip, nullptr);
@@ -286,7 +297,8 @@ TEST_F(ObstacleContent, TheBakeSeesTheBladesWhereTheClipPlayerPutsThem) {
         ASSERT_LT(i, static_cast<int>(paths.size())) << rel;
         const eng::mat4 engine = copy->world_to_local() * b->object()->local_to_world();
         const eng::mat4 baked = pose.to_zone(i, t);
-        for (const vec3& corner : {vec3(1, 1, 1), vec3(-1, 1, -1), vec3(1, -1, -1), vec3(0, 0, 0)}) {
+        for (const vec3& corner :
+             {vec3(1, 1, 1), vec3(-1, 1, -1), vec3(1, -1, -1), vec3(0, 0, 0)}) {
           const vec3 e = eng::multiply_point(engine, corner);
           const vec3 p = eng::multiply_point(baked, corner);
           EXPECT_LT(eng::distance(e, p), 1e-3f) << rel << " at " << t;
@@ -316,8 +328,8 @@ TEST_F(ObstacleContent, ThePressClosesAndCutsOnlyWhileItIsDown) {
   constexpr float dt = 1.0f / 120.0f;
   for (int i = 0; i < 2 * 312 + 2; ++i) {
     player->evaluate(dt);
-    steps.push_back({block->local_position().y, script->closed, script->isClosing, script->isOpening, script->opened,
-                     blade->mayCut});
+    steps.push_back({block->local_position().y, script->closed, script->isClosing,
+                     script->isOpening, script->opened, blade->mayCut});
   }
   int closings = 0, openings = 0;
   for (size_t i = 1; i + 1 < steps.size(); ++i) {

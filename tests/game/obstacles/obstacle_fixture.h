@@ -40,9 +40,10 @@ inline std::shared_ptr<eng::AnimationClip> LoopClip(const std::string& name, flo
 struct ObstacleWorld : runner_test::RunnerWorld {
   // Built inactive so tests can set fields before the handler and the
   // obstacle wake up; Activate() wakes them.
-  Obstacle AddObstacle(const track_test::Segment& s, float at, float startZ = -0.5f, float endZ = 1.5f,
-                       float loop = 2.0f) {
-    return MakeObstacle(track_test::AddZone(w, s, "Zone " + std::to_string(at), at), startZ, endZ, loop);
+  Obstacle AddObstacle(const track_test::Segment& s, float at, float startZ = -0.5f,
+                       float endZ = 1.5f, float loop = 2.0f) {
+    return MakeObstacle(track_test::AddZone(w, s, "Zone " + std::to_string(at), at), startZ, endZ,
+                        loop);
   }
   // An obstacle under a zone of its own, off any track: for what does not
   // need track distances. Awake as soon as its group is activated.

@@ -221,12 +221,18 @@ TEST(ObstacleWindow, ShiftedClampedAndSqueezedWindows) {
   };
   const float D = 2.0f;
   const std::vector<Case> cases = {
-      {0.5f, 1.0f, 0.0f, 0.75f, true},  {0.5f, 1.0f, 0.0f, 1.0f, true},   {0.5f, 1.0f, 0.0f, 1.01f, false},
-      {0.5f, 1.0f, 0.5f, 1.25f, true},  {0.5f, 1.0f, 0.5f, 0.6f, false},  {1.5f, 1.9f, 0.5f, 1.95f, true},
+      {0.5f, 1.0f, 0.0f, 0.75f, true},
+      {0.5f, 1.0f, 0.0f, 1.0f, true},
+      {0.5f, 1.0f, 0.0f, 1.01f, false},
+      {0.5f, 1.0f, 0.5f, 1.25f, true},
+      {0.5f, 1.0f, 0.5f, 0.6f, false},
+      {1.5f, 1.9f, 0.5f, 1.95f, true},
       // Both ends clamp to the loop's end: the last tenth.
-      {1.5f, 1.9f, 1.0f, 1.85f, true},  {1.5f, 1.9f, 1.0f, 1.75f, false},
+      {1.5f, 1.9f, 1.0f, 1.85f, true},
+      {1.5f, 1.9f, 1.0f, 1.75f, false},
       // Both ends clamp to 0: the first tenth.
-      {0.1f, 0.4f, -1.0f, 0.15f, true}, {0.1f, 0.4f, -1.0f, 0.25f, false},
+      {0.1f, 0.4f, -1.0f, 0.15f, true},
+      {0.1f, 0.4f, -1.0f, 0.25f, false},
   };
   for (const Case& c : cases) {
     ObstacleTiming w{false, c.start, c.end};

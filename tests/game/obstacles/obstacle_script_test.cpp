@@ -142,7 +142,8 @@ TEST_F(ObstacleScriptTest, AWaveGeneratorStaggersItsRowThenStartsIt) {
     EXPECT_NEAR(scripts[i]->animationOffset, 0.25f * i + wave->startOffset, 1e-5f);
     // Started once, by the generator: the speed was multiplied once.
     EXPECT_EQ(scripts[i]->animationSpeed, 1.0f);
-    EXPECT_NEAR(scripts[i]->calculatedAnimationStartTime, 2.0f - scripts[i]->animationOffset, 1e-5f);
+    EXPECT_NEAR(scripts[i]->calculatedAnimationStartTime, 2.0f - scripts[i]->animationOffset,
+                1e-5f);
   }
 }
 

@@ -104,7 +104,8 @@ TEST_F(AwarenessTest, TheLeanStrengthRampsToTheObstacleAndBack) {
   runner->GetNextObstacle();
   const float base = runner->bendMultiplier;
   RunUntil(87.5f);
-  EXPECT_NEAR(runner->superBendRatio, eng::inverse_lerp(80.0f, 95.0f, runner->overallDistance), 0.02f);
+  EXPECT_NEAR(runner->superBendRatio, eng::inverse_lerp(80.0f, 95.0f, runner->overallDistance),
+              0.02f);
   RunUntil(96.0f);
   EXPECT_TRUE(runner->bendSettingsChanged);
   EXPECT_NEAR(runner->thisBendMultiplier, 1.5f, 1e-4f);
@@ -134,8 +135,9 @@ TEST_F(AwarenessTest, NearMissBoostOnlyForThePlayerFromLevelTwoWhenStillWhole) {
     bool player, jump, injuredSoon, boost;
   };
   const std::vector<Case> cases = {
-      {2, true, false, false, true},   {1, true, false, false, false}, {3, false, false, false, false},
-      {3, true, true, false, false},   {3, true, false, true, false},
+      {2, true, false, false, true},   {1, true, false, false, false},
+      {3, false, false, false, false}, {3, true, true, false, false},
+      {3, true, false, true, false},
   };
   Course({200.0f});
   runner->nearMissBustTime = 5.0f;
@@ -150,8 +152,8 @@ TEST_F(AwarenessTest, NearMissBoostOnlyForThePlayerFromLevelTwoWhenStillWhole) {
     frames(2);
     if (c.injuredSoon) runner->injuredB = true;
     frames(6);
-    EXPECT_EQ(runner->nearMissBustB, c.boost) << "level " << c.level << " player " << c.player << " jump " << c.jump
-                                               << " injured " << c.injuredSoon;
+    EXPECT_EQ(runner->nearMissBustB, c.boost) << "level " << c.level << " player " << c.player
+                                              << " jump " << c.jump << " injured " << c.injuredSoon;
   }
 }
 

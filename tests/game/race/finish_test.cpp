@@ -125,7 +125,8 @@ TEST_F(FinishLine, ABotWithinTwentyOfTheLineTakesTheFinishSceneButNotTheWin) {
   player->SetNewOverallDistanceImmediately(60.0f);
   player->TouchDown();
   ASSERT_TRUE(Until([this] { return race->win; }));
-  EXPECT_GT(player->overallDistance, kLine + kRunOut) << "without the finish scene it runs on past the line";
+  EXPECT_GT(player->overallDistance, kLine + kRunOut)
+      << "without the finish scene it runs on past the line";
   EXPECT_EQ(store->get_int(keys::GemsCount), 10) << "it still came first";
   EXPECT_FALSE(Among(race, bot));
 }

@@ -32,7 +32,8 @@ struct RaceController : RaceScene {
     return rt ? rt->screen_rect().center() : eng::vec2(0.0f);
   }
   bool TrackReady(const GameManager* gm) {
-    return Until([gm] { return gm->thisTrackParentScript && gm->thisTrackParentScript->trackIsReady; });
+    return Until(
+        [gm] { return gm->thisTrackParentScript && gm->thisTrackParentScript->trackIsReady; });
   }
   // A quick restart: no fly-in, the gate opens the race at the first allowed touch.
   GameManager* BootQuick(int level = 1) {
@@ -63,9 +64,12 @@ TEST_F(RaceController, OnlyAPressOnTheStartAreaBelowTheTopFortyPercentStartsTheR
   const Case blocked[] = {
       {"a pixel above 60 % of the height", {kScreenW * 0.5f, top + 1.0f}},
       {"near the top", {kScreenW * 0.5f, kScreenH - 10.0f}},
-      {"on the settings button, which takes the press", CenterOf("GameCanvas/MainSceneScreen/SettingsButton")},
-      {"low on the screen but on the restart button", CenterOf("GameCanvas/GameScreen/Panel/RestartButton")},
-      {"low on the screen but on an upgrade button", CenterOf("GameCanvas/GameScreen/Panel/SpeedUpgradeButton")},
+      {"on the settings button, which takes the press",
+       CenterOf("GameCanvas/MainSceneScreen/SettingsButton")},
+      {"low on the screen but on the restart button",
+       CenterOf("GameCanvas/GameScreen/Panel/RestartButton")},
+      {"low on the screen but on an upgrade button",
+       CenterOf("GameCanvas/GameScreen/Panel/SpeedUpgradeButton")},
   };
   for (const Case& c : blocked) {
     SCOPED_TRACE(c.what);
@@ -117,7 +121,8 @@ TEST_F(RaceController, AHeldPressWaitsForTheEndOfTheFlyInAndStartsEveryRunner) {
   EXPECT_GT(gm->finishDistance, 0.0f);
   EXPECT_EQ(Haptics("medium"), 1);
   EXPECT_EQ(ads.count("game_started"), 1);
-  EXPECT_FALSE(Shown("GameCanvas/GameScreen/Panel/SpeedUpgradeButton")) << "no purchases during a race";
+  EXPECT_FALSE(Shown("GameCanvas/GameScreen/Panel/SpeedUpgradeButton"))
+      << "no purchases during a race";
   EXPECT_TRUE(Shown("GameCanvas/GameScreen/Panel/RestartButton"));
   EXPECT_TRUE(Shown("GameCanvas/GameScreen/ProgressBar")) << "the game screen is on";
 }
@@ -294,9 +299,11 @@ TEST_F(RaceController, TheHoldTutorialWaitsByLevelAndSafeZonesShowOnTheFirstThre
     double delay;  // seconds after the set-up; < 0: never
     float safeZoneAlpha;
   };
-  for (const Case& c : {Case{1, true, 0.0, 1.0f}, Case{1, false, 1.5, 1.0f}, Case{3, true, 2.0, 1.0f},
-                        Case{4, true, 6.0, 0.0f}, Case{7, true, -1.0, 0.0f}}) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.quick ? ", quick restart" : ", fly-in"));
+  for (const Case& c :
+       {Case{1, true, 0.0, 1.0f}, Case{1, false, 1.5, 1.0f}, Case{3, true, 2.0, 1.0f},
+        Case{4, true, 6.0, 0.0f}, Case{7, true, -1.0, 0.0f}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "level " << c.level << (c.quick ? ", quick restart" : ", fly-in"));
     GameManager* gm = Boot([this, &c] {
       Levels(c.level, c.level, c.level, c.level);
       store->set_int(keys::QuickStart, c.quick ? 1 : 0);
@@ -347,8 +354,9 @@ TEST_F(RaceController, TheTesterTextShowsMaximumDifficultyDifficultyAndWinRate) 
     float winrate, difficulty;
     const char* text;
   };
-  for (const Case& c : {Case{0.75f, 0.5f, "0.6 | 0.5 | 75.0"}, Case{1.0f, 0.7f, "0.6 | 0.7 | 100.0"},
-                        Case{0.05f, 0.0f, "0.6 | 0.0 | 05.0"}, Case{0.0f, 0.25f, "0.6 | 0.3 | 00.0"}}) {
+  for (const Case& c :
+       {Case{0.75f, 0.5f, "0.6 | 0.5 | 75.0"}, Case{1.0f, 0.7f, "0.6 | 0.7 | 100.0"},
+        Case{0.05f, 0.0f, "0.6 | 0.0 | 05.0"}, Case{0.0f, 0.25f, "0.6 | 0.3 | 00.0"}}) {
     gm->ShowWinrateStats(c.winrate, c.difficulty);
     EXPECT_EQ(gm->testerText->text, c.text);
   }

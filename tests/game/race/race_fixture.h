@@ -20,8 +20,8 @@
 #include "engine/ui/event_system.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "tests/game/game_world.h"
 
@@ -52,7 +52,8 @@ struct RaceScene : game_test::ContentWorld {
     for (int i = 0; i < 600; ++i) {
       Frame();
       GameManager* gm = GameManager::gameManager.get();
-      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId && gm->started()) return gm;
+      if (w.active_scene() == kGameScene && gm && gm->object()->id() != previousId && gm->started())
+        return gm;
     }
     return nullptr;
   }

@@ -4,11 +4,11 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/tap_area.h"
-#include "game/race/GameManager.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/StoredKeys.h"
+#include "game/race/GameManager.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 
@@ -107,7 +107,8 @@ TEST_F(ScreensTest, ATapAnywhereOnTheWinPanelGoesToTheNextLevelWhileTheButtonsAr
   EXPECT_TRUE(win_panel->active_self());
   EXPECT_FALSE(next->is_live());
   panel->fire(eng::TapEvent::PointerClick);
-  EXPECT_EQ(store->get_int(StoredKeys::TrueSavedLevel), 5) << "next always goes to the newest level";
+  EXPECT_EQ(store->get_int(StoredKeys::TrueSavedLevel), 5)
+      << "next always goes to the newest level";
   EXPECT_EQ(store->get_int(StoredKeys::CycledSavedLevel), 5);
   EXPECT_EQ(store->get_int(StoredKeys::QuickStart, 7), 0);
 }

@@ -9,9 +9,9 @@
 #include "game/race/FrameRateLimiter.h"
 #include "game/race/GameManagerRoot.h"
 #include "game/race/InitialSceneScript.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/StartSaverScript.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/TimeManager.h"
 #include "game/runner/PersScript.h"
 
@@ -46,7 +46,9 @@ void BuildLoadingScene(eng::World& world) {
 TEST_F(Startup, TheLoadingSceneMigratesThenShowsTheGameSceneAfterTwoSecondsAndAFrame) {
   int game_scene_frame = -1;
   w.register_scene(0, "loading", BuildLoadingScene);
-  w.register_scene(1, "game", [&](eng::World& world) { game_scene_frame = static_cast<int>(world.time().frame_count()); });
+  w.register_scene(1, "game", [&](eng::World& world) {
+    game_scene_frame = static_cast<int>(world.time().frame_count());
+  });
   w.boot(0);
   EXPECT_EQ(store->get_int("SetDefaultSettings", 1), 0);
   EXPECT_EQ(store->get_int("FirstLaunchOf1.3"), 1);
@@ -55,7 +57,8 @@ TEST_F(Startup, TheLoadingSceneMigratesThenShowsTheGameSceneAfterTwoSecondsAndAF
 
   eng::Slider* bar = w.find_object("LoadBar")->get<eng::Slider>();
   frames(60);
-  EXPECT_NEAR(bar->value(), 59.0f / 120.0f, 1e-4f) << "the bar shows the time before this frame's addition";
+  EXPECT_NEAR(bar->value(), 59.0f / 120.0f, 1e-4f)
+      << "the bar shows the time before this frame's addition";
   frames(100);
   // Two seconds and one frame at the earliest; the float timer may need one
   // more frame to reach 2 after 120 additions of 1/60.
@@ -79,7 +82,8 @@ TEST_F(Startup, TheLoadingSceneReadiesEveryTemplateAndThePhysicsWorldBeforeTheGa
     templates.push_back(w.create_asset("part", tpl)->add<Readied>());
   }
   const auto readied = [&] {
-    return std::count_if(templates.begin(), templates.end(), [](const Readied* r) { return r->preloads > 0; });
+    return std::count_if(templates.begin(), templates.end(),
+                         [](const Readied* r) { return r->preloads > 0; });
   };
   long readiedWhenShown = -1;
   bool physicsWhenShown = false;
@@ -100,7 +104,8 @@ TEST_F(Startup, TheLoadingSceneReadiesEveryTemplateAndThePhysicsWorldBeforeTheGa
 TEST_F(Startup, AFastLoadStillWaitsForTheLoadingDuration) {
   w.register_scene(0, "loading", BuildLoadingScene);
   int shown = -1;
-  w.register_scene(1, "game", [&](eng::World& world) { shown = static_cast<int>(world.time().frame_count()); });
+  w.register_scene(
+      1, "game", [&](eng::World& world) { shown = static_cast<int>(world.time().frame_count()); });
   w.boot(0);
   frames(18);  // 0.3 s: the game scene is long loaded
   EXPECT_EQ(shown, -1);
@@ -120,7 +125,8 @@ TEST_F(Startup, TimeManagerAppliesTheStoredScaleAndEasesBackUp) {
   o->set_active(true);
   frames(1);
   EXPECT_FLOAT_EQ(w.time().time_scale(), 0.5f);
-  EXPECT_FLOAT_EQ(w.time().fixed_delta_time(), 0.01f) << "the physics step is halved with the time scale";
+  EXPECT_FLOAT_EQ(w.time().fixed_delta_time(), 0.01f)
+      << "the physics step is halved with the time scale";
   EXPECT_EQ(TimeManager::instance.get(), tm);
 
   tm->timer = 0.0f;  // a slow motion begins
@@ -139,8 +145,8 @@ TEST_F(Startup, FrameRateLimiterSleepsTheRemainderOfTheFramePeriod) {
     float max_frames, frame_seconds;
     int expected_ms;
   };
-  for (const Case& c : {Case{30, 0.010f, 23}, Case{30, 0.040f, 0}, Case{59, 0.0f, 16}, Case{60, 0.0f, 0},
-                        Case{9999, 0.0f, 0}}) {
+  for (const Case& c : {Case{30, 0.010f, 23}, Case{30, 0.040f, 0}, Case{59, 0.0f, 16},
+                        Case{60, 0.0f, 0}, Case{9999, 0.0f, 0}}) {
     EXPECT_EQ(FrameRateLimiter::SleepMilliseconds(c.max_frames, c.frame_seconds), c.expected_ms)
         << c.max_frames << " fps after " << c.frame_seconds << " s";
   }

@@ -62,11 +62,15 @@ class ResultsWorld {
   ResultsWorld() {
     SetPrefs(store.get());
     std::string error;
-    EXPECT_TRUE(loc.load_table(eng::Language::English,
-                               R"({"Game.Level": "Level", "Game.2ndPlace": "2nd Place", "Game.3rdPlace": "3rd Place"})", "English", &error))
+    EXPECT_TRUE(loc.load_table(
+        eng::Language::English,
+        R"({"Game.Level": "Level", "Game.2ndPlace": "2nd Place", "Game.3rdPlace": "3rd Place"})",
+        "English", &error))
         << error;
-    EXPECT_TRUE(loc.load_table(eng::Language::Japanese, R"({"Game.Level": "レベル", "Game.2ndPlace": "2位", "Game.3rdPlace": "3位"})",
-                               "Japanese", &error))
+    EXPECT_TRUE(loc.load_table(
+        eng::Language::Japanese,
+        R"({"Game.Level": "レベル", "Game.2ndPlace": "2位", "Game.3rdPlace": "3位"})", "Japanese",
+        &error))
         << error;
     w.create_object("ABTests")->add<ABTests>();
     w.create_object("UIManager")->add<UIManager>();
@@ -133,7 +137,8 @@ class ResultsWorld {
     gameScreen->PanelGameObject = panel;
     gameScreen->RestartButton = Child("RestartButton", panel)->add<eng::Button>();
     gameScreen->HomeButton = Child("HomeButton", panel)->add<eng::Button>();
-    gameScreen->reviveTimeUpgradeButton = Child("ReviveTimeUpgradeButton", panel)->add<eng::Button>();
+    gameScreen->reviveTimeUpgradeButton =
+        Child("ReviveTimeUpgradeButton", panel)->add<eng::Button>();
     gameScreen->speedUpgradeButton = Child("SpeedUpgradeButton", panel)->add<eng::Button>();
     gemCounter = Child("GemCounter", panel);
     gemText = Child("Count", gemCounter)->add<eng::Text>();
@@ -156,7 +161,8 @@ class ResultsWorld {
     win->DoubleEarningsButton = Child("DoubleEarningsButton", earnings)->add<eng::Button>();
     eng::Object* starsParent = Child("Stars", winPanel);
     for (int i = 0; i < 3; ++i)
-      stars[i] = Effect(Child("Effect", Child("Star", starsParent), false), "star", 0.25f, eng::WrapMode::Once);
+      stars[i] = Effect(Child("Effect", Child("Star", starsParent), false), "star", 0.25f,
+                        eng::WrapMode::Once);
     counter = Child("StatsCounter", winPanel, false)->add<eng::Text>();
     Effect(counter->object(), "pop", 0.25f, eng::WrapMode::Once);
     // Over the screen, not on the panel: it plays before the panel comes.

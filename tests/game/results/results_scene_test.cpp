@@ -17,9 +17,9 @@
 #include "engine/ui/text.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
 #include "game/race/Screens.h"
+#include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
 #include "game/track/TrackParentScript.h"
 #include "tests/game/game_world.h"
@@ -74,7 +74,8 @@ TEST_F(ResultsInTheGameScene, EveryControlIsWiredAndEveryClipLoads) {
   EXPECT_EQ(race->starsObjects.size(), 3u);
   ASSERT_EQ(race->starsPSs.size(), 3u);
 
-  std::vector<eng::ClipPlayer*> players = {race->confettiPS.get(), race->nextLevelButtonAnimation.get(),
+  std::vector<eng::ClipPlayer*> players = {race->confettiPS.get(),
+                                           race->nextLevelButtonAnimation.get(),
                                            race->totalCounterText->object()->get<eng::ClipPlayer>(),
                                            win->ShopButton->object()->get<eng::ClipPlayer>(),
                                            race->bossConfetti->get<eng::ClipPlayer>()};

@@ -89,7 +89,8 @@ TEST(WinPanel, DelayedButtonsAppearAfterTwoAndAHalfSeconds) {
   ResultsWorld r;
   r.race->rewardedVideosAreReady = true;
   r.Win();
-  const double shown = r.SecondsUntil([&] { return ResultsWorld::Shown(r.win->NextButton.get()); }, 5.0);
+  const double shown =
+      r.SecondsUntil([&] { return ResultsWorld::Shown(r.win->NextButton.get()); }, 5.0);
   EXPECT_NEAR(shown, 2.5, 1.5 * kFrame);
   EXPECT_TRUE(ResultsWorld::Shown(r.win->RestartButton.get()));
 }
@@ -124,8 +125,8 @@ TEST(WinPanel, ABossWinOffersOnlyTheShopAndShowsTheBossPanel) {
   r.Win();
   EXPECT_EQ(r.store->get_int(keys::NewSkin), 1);
   EXPECT_TRUE(r.win->ShopButton->object()->active_self());
-  for (eng::Button* b : {r.win->NextButton.get(), r.win->RestartButton.get(), r.win->HomeButton_Left.get(),
-                         r.win->HomeButton_Right.get()})
+  for (eng::Button* b : {r.win->NextButton.get(), r.win->RestartButton.get(),
+                         r.win->HomeButton_Left.get(), r.win->HomeButton_Right.get()})
     EXPECT_FALSE(b->object()->active_self()) << b->object()->name();
 
   r.RunFor(1.25);
@@ -266,8 +267,8 @@ TEST(DoubleEarnings, AnAnswerAfterTheSceneIsGoneChangesNothing) {
 struct StarCase {
   int slices;
   int kicks;
-  int stored;          // "Stars3" before the win; -1 for none
-  int stars;           // the rating of this race
+  int stored;  // "Stars3" before the win; -1 for none
+  int stars;   // the rating of this race
   int storedAfter;
 };
 void PrintTo(const StarCase& c, std::ostream* os) {
@@ -301,7 +302,8 @@ TEST_P(Stars, TheRatingPopsOneStarEachAndTheKeyOnlyEverRises) {
   r.RunFor(0.4);
   EXPECT_TRUE(ResultsWorld::Shown(r.stars[0]));
   r.RunFor(1.5);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ResultsWorld::Shown(r.stars[i]), i < c.stars) << "star " << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ResultsWorld::Shown(r.stars[i]), i < c.stars) << "star " << i;
   EXPECT_EQ(r.race->starIndex, c.stars);
   EXPECT_EQ(r.race->starCount, 0);
 }
@@ -313,9 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Results, Stars,
                                            StarCase{1, 0, 2, 2, 2}));
 
 struct HandCase {
-  int level;           // the user level when the stars are done (Win has moved it already)
-  bool videoOffered;   // delays the buttons
-  double handAfter;    // seconds after the stars; negative: never
+  int level;          // the user level when the stars are done (Win has moved it already)
+  bool videoOffered;  // delays the buttons
+  double handAfter;   // seconds after the stars; negative: never
 };
 void PrintTo(const HandCase& c, std::ostream* os) {
   *os << "level " << c.level << (c.videoOffered ? " with a video" : "");
@@ -372,13 +374,14 @@ TEST_P(LosePlace, TheFirstWordGoesToThePlaceTextAndTheWholeTextToTheAsianOne) {
 
 // Position -1: the player never finished (a bot won and the race was lost in advance); the
 // scene's texts stay.
-INSTANTIATE_TEST_SUITE_P(Results, LosePlace,
-                         ::testing::Values(PlaceCase{eng::Language::English, 1, "2nd", "2nd Place"},
-                                           PlaceCase{eng::Language::English, 2, "3rd", "3rd Place"},
-                                           PlaceCase{eng::Language::Japanese, 1, "2位", "2位"},
-                                           PlaceCase{eng::Language::Japanese, 2, "3位", "3位"},
-                                           PlaceCase{eng::Language::English, -1, "scene place", "scene asian place"},
-                                           PlaceCase{eng::Language::Japanese, -1, "scene place", "scene asian place"}));
+INSTANTIATE_TEST_SUITE_P(
+    Results, LosePlace,
+    ::testing::Values(PlaceCase{eng::Language::English, 1, "2nd", "2nd Place"},
+                      PlaceCase{eng::Language::English, 2, "3rd", "3rd Place"},
+                      PlaceCase{eng::Language::Japanese, 1, "2位", "2位"},
+                      PlaceCase{eng::Language::Japanese, 2, "3位", "3位"},
+                      PlaceCase{eng::Language::English, -1, "scene place", "scene asian place"},
+                      PlaceCase{eng::Language::Japanese, -1, "scene place", "scene asian place"}));
 
 }  // namespace
 }  // namespace results_test

@@ -44,8 +44,12 @@ struct RosterFixture : game_test::ContentWorld {
     return r;
   }
 
-  static eng::Object* Slot(PlayersParentScript* r, int k) { return r->object()->child(static_cast<size_t>(k)); }
-  static PersScript* RunnerIn(eng::Object* slot) { return slot ? slot->get_in_children<PersScript>(true) : nullptr; }
+  static eng::Object* Slot(PlayersParentScript* r, int k) {
+    return r->object()->child(static_cast<size_t>(k));
+  }
+  static PersScript* RunnerIn(eng::Object* slot) {
+    return slot ? slot->get_in_children<PersScript>(true) : nullptr;
+  }
   static PersScript* RunnerAt(PlayersParentScript* r, int k) { return RunnerIn(Slot(r, k)); }
 };
 

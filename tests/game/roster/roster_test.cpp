@@ -105,14 +105,16 @@ TEST_F(Roster, LanesComeFromTheTablesByTheNumberOfActiveSlots) {
     ASSERT_EQ(r->object()->child_count(), c.x.size());
     for (size_t k = 0; k < c.x.size(); ++k) {
       const eng::vec3 expected{c.x[k], 0.2f, 0.0f};
-      EXPECT_TRUE(eng::nearly_equal(Slot(r, static_cast<int>(k))->local_position(), expected)) << "slot " << k;
+      EXPECT_TRUE(eng::nearly_equal(Slot(r, static_cast<int>(k))->local_position(), expected))
+          << "slot " << k;
       PersScript* p = RunnerAt(r, static_cast<int>(k));
       EXPECT_TRUE(eng::nearly_equal(p->followerOffset, expected)) << "slot " << k;
       EXPECT_EQ(p->siblingIndex, c.siblingIndex[k]) << "slot " << k;
     }
     // A slot inactive at the start leaves the roster for good.
     for (size_t k = 0; k < authored.size(); ++k)
-      EXPECT_EQ(authored[k]->parent() == r->object(), static_cast<bool>(c.active[k])) << "slot " << k;
+      EXPECT_EQ(authored[k]->parent() == r->object(), static_cast<bool>(c.active[k]))
+          << "slot " << k;
   }
 }
 
@@ -256,7 +258,9 @@ struct Bar {
     r->progressBarIndicatorsTr.assign(markers.begin(), markers.end());
     r->progressBarCrownTr = crown;
   }
-  eng::Color MarkerColor(int k) const { return markers[static_cast<size_t>(k)]->object()->get<eng::Image>()->color; }
+  eng::Color MarkerColor(int k) const {
+    return markers[static_cast<size_t>(k)]->object()->get<eng::Image>()->color;
+  }
 };
 
 TEST_F(Roster, BotsDrawDistinctColoursAndNeverThePlayers) {
@@ -288,18 +292,22 @@ TEST_F(Roster, BotsDrawDistinctColoursAndNeverThePlayers) {
       // The pair stays a pair.
       EXPECT_EQ(bot->cuttedMaterial->name, bot->mainMaterial->name + "_cut");
       const eng::Color mid = bot->cuttedMaterial->get_color("_MidColor");
-      for (const eng::Color& c : {bot->mainColor, bot->trailColor, bot->splashColor, bot->maskColor, bot->footprintsColor})
+      for (const eng::Color& c : {bot->mainColor, bot->trailColor, bot->splashColor, bot->maskColor,
+                                  bot->footprintsColor})
         EXPECT_EQ(c, mid);
       EXPECT_EQ(bar.MarkerColor(k), bot->mainColor);
       drawn.insert(bot->mainMaterial->name);
-      EXPECT_EQ(std::count(r->mainMaterialsContainer.begin(), r->mainMaterialsContainer.end(), bot->mainMaterial->name), 0);
+      EXPECT_EQ(std::count(r->mainMaterialsContainer.begin(), r->mainMaterialsContainer.end(),
+                           bot->mainMaterial->name),
+                0);
     }
     EXPECT_EQ(drawn.size(), 2u);
     EXPECT_EQ(r->mainMaterialsContainer.size(), pool - 2);
     EXPECT_EQ(r->cuttedMaterialsContainer.size(), pool - 2);
     // Label colours: the player's first, then the bots' in slot order.
     EXPECT_EQ(r->indicatorColors,
-              (std::vector<eng::Color>{playerColor, RunnerAt(r, kLeft)->splashColor, RunnerAt(r, kRight)->splashColor}));
+              (std::vector<eng::Color>{playerColor, RunnerAt(r, kLeft)->splashColor,
+                                       RunnerAt(r, kRight)->splashColor}));
   }
 }
 
@@ -349,7 +357,8 @@ TEST_F(Roster, MarkersShowProgressFromDistanceTenToTheFinish) {
   struct Case {
     float distance, ratio;
   };
-  for (const Case& c : std::vector<Case>{{0, 0}, {10, 0}, {35, 0.25f}, {60, 0.5f}, {110, 1}, {400, 1}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 0}, {10, 0}, {35, 0.25f}, {60, 0.5f}, {110, 1}, {400, 1}}) {
     SCOPED_TRACE(c.distance);
     player->overallDistance = c.distance;
     r->UpdateProgressBar(player);

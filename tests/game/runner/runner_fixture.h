@@ -19,8 +19,8 @@
 #include "engine/store/store.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/StoredKeys.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 #include "tests/game/track/track_fixture.h"
@@ -33,13 +33,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 inline std::shared_ptr<eng::AnimatorController> RunnerController() {
   auto c = std::make_shared<eng::AnimatorController>();
   c->name = "runner";
-  for (const char* t : {"Run", "Idle", "JumpT", "SlideT", "LandT", "Jump Over", "HitFromBehind", "idle1", "idle2",
-                        "idle3", "idle4", "idle5"})
+  for (const char* t : {"Run", "Idle", "JumpT", "SlideT", "LandT", "Jump Over", "HitFromBehind",
+                        "idle1", "idle2", "idle3", "idle4", "idle5"})
     c->add_parameter(t, eng::ParameterType::Trigger);
   for (const char* b : {"RunB", "SuperIdle", "idle", "CrowlB", "Stop Idle Change"})
     c->add_parameter(b, eng::ParameterType::Bool);
   for (const char* f : {"BendRatio", "RunSpeed"}) c->add_parameter(f, eng::ParameterType::Float);
-  for (const char* s : {"Idle", "Waving", "Arm Stretching", "Aware", "Running_Jump_2"}) c->add_state(s, nullptr);
+  for (const char* s : {"Idle", "Waving", "Arm Stretching", "Aware", "Running_Jump_2"})
+    c->add_state(s, nullptr);
   return c;
 }
 
@@ -85,8 +86,9 @@ struct RunnerWorld : ::testing::Test {
   void BuildTrack(const std::vector<float>& lengths) {
     for (size_t i = 0; i < lengths.size(); ++i) {
       const std::string name = "Segment" + std::to_string(i);
-      segments.push_back(i + 1 < lengths.size() ? track_test::AddSegment(w, trackObject, name, lengths[i])
-                                                : track_test::AddEndSegment(w, trackObject, name, lengths[i]));
+      segments.push_back(i + 1 < lengths.size()
+                             ? track_test::AddSegment(w, trackObject, name, lengths[i])
+                             : track_test::AddEndSegment(w, trackObject, name, lengths[i]));
     }
   }
   void FinishTrack() {

@@ -111,7 +111,8 @@ TEST_F(Movement, HeldFromTheStartItRunsAtMaxSpeedTimesItsMultiplierAcrossEverySe
       ASSERT_EQ(pers->thisTrackIndex, index + 1);
       indices.push_back(pers->thisTrackIndex);
       // The excess over the old segment's end is carried into the new one.
-      ASSERT_NEAR(pers->thisDistance, here + moved - track->lengths[static_cast<size_t>(index)], 1e-4f);
+      ASSERT_NEAR(pers->thisDistance, here + moved - track->lengths[static_cast<size_t>(index)],
+                  1e-4f);
       ASSERT_GE(pers->thisDistance, 0.0f);
     } else {
       ASSERT_NEAR(pers->thisDistance - here, moved, 1e-5f);
@@ -132,7 +133,8 @@ TEST_F(Movement, HeldFromTheStartItRunsAtMaxSpeedTimesItsMultiplierAcrossEverySe
   // Released, it stops within the deceleration time (0.1 s) and stays put.
   pers->TouchUp();
   frames(1);
-  EXPECT_NEAR(pers->thisSpeed, pers->targetSpeed * pers->speedCurve.evaluate(pers->speedRatio), 1e-4f)
+  EXPECT_NEAR(pers->thisSpeed, pers->targetSpeed * pers->speedCurve.evaluate(pers->speedRatio),
+              1e-4f)
       << "slowing down ignores the multiplier";
   frames(FramesToCover(10.0f) - 1);
   EXPECT_NEAR(pers->thisSpeed, 0.0f, 1e-3f);
@@ -180,7 +182,8 @@ TEST_F(Movement, ReachingExactlyTheSegmentLengthChangesSegmentThatFrame) {
     EXPECT_NEAR(pers->thisDistance, c.distance, 1e-5f) << row;
     EXPECT_FLOAT_EQ(pers->overallDistance, c.at) << row;
     EXPECT_FLOAT_EQ(pers->trackLength, track->lengths[static_cast<size_t>(c.index)]) << row;
-    EXPECT_EQ(pers->splineFollower->spline.get(), segments[static_cast<size_t>(c.index)].spline) << row;
+    EXPECT_EQ(pers->splineFollower->spline.get(), segments[static_cast<size_t>(c.index)].spline)
+        << row;
     EXPECT_NEAR(RootOf(pers)->position().z, c.at, kPositionTolerance) << row;
   }
 }
@@ -223,7 +226,8 @@ TEST_F(Movement, TrackActionsFireAtMostOneAFrameAndRetryUntilTheirEnd) {
   EXPECT_TRUE(pers->landB);
   EXPECT_TRUE(animator->get_bool("LandT"));
   frames(1);
-  EXPECT_FLOAT_EQ(pers->thisSpeed, pers->landSpeed) << "landing runs at landSpeed until the Landed event";
+  EXPECT_FLOAT_EQ(pers->thisSpeed, pers->landSpeed)
+      << "landing runs at landSpeed until the Landed event";
   eng::NamedEvent landed;
   landed.name = "Landed";
   EXPECT_TRUE(pers->on_named_event(landed));
@@ -247,7 +251,8 @@ TEST_F(Movement, TrackActionsFireAtMostOneAFrameAndRetryUntilTheirEnd) {
 struct OffsetWindows : Movement {
   // Runs a held runner over a track with the given windows and returns its
   // lane (its local x under the root) at the distances asked for.
-  std::vector<float> LaneAt(const std::vector<OffsetInfo>& windows, const std::vector<float>& distances) {
+  std::vector<float> LaneAt(const std::vector<OffsetInfo>& windows,
+                            const std::vector<float>& distances) {
     BuildTrack({100.0f});
     segments[0].object->add<TrackPartOffsetScript>()->offsetInfos = windows;
     FinishTrack();
@@ -264,9 +269,9 @@ struct OffsetWindows : Movement {
 };
 
 TEST_F(OffsetWindows, TheLaneEasesOverEachWindowAndHoldsBetweenThem) {
-  const std::vector<float> lanes =
-      LaneAt({{"right", 10.0f, 20.0f, {1.0f, 0.0f, 0.0f}}, {"back", 30.0f, 40.0f, {-0.5f, 0.0f, 0.0f}}},
-             {9.0f, 15.0f, 25.0f, 35.0f, 45.0f});
+  const std::vector<float> lanes = LaneAt(
+      {{"right", 10.0f, 20.0f, {1.0f, 0.0f, 0.0f}}, {"back", 30.0f, 40.0f, {-0.5f, 0.0f, 0.0f}}},
+      {9.0f, 15.0f, 25.0f, 35.0f, 45.0f});
   EXPECT_EQ(lanes[0], 0.0f);
   EXPECT_GT(lanes[1], 0.0f);
   EXPECT_LT(lanes[1], 1.0f);

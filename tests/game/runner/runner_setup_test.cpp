@@ -77,8 +77,10 @@ TEST_F(RunnerSetUp, ThePlayerPullsItsSpeedAndReviveTimeFromTheUpgrades) {
   EXPECT_FLOAT_EQ(player->thisRegenerationTime, 3.0f);
   EXPECT_FLOAT_EQ(player->reviveTime, 3.0f);
   EXPECT_TRUE(log.contains("G_EWorld Speed is: 1"));
-  EXPECT_TRUE(log.contains("G_EPlayer 1 Speed is: " + eng::format_float(player->targetSpeedMultiplier)));
-  EXPECT_TRUE(log.contains("G_EPlayer 1 Revive Time is: " + eng::format_float(player->thisRegenerationTime)));
+  EXPECT_TRUE(
+      log.contains("G_EPlayer 1 Speed is: " + eng::format_float(player->targetSpeedMultiplier)));
+  EXPECT_TRUE(log.contains("G_EPlayer 1 Revive Time is: " +
+                           eng::format_float(player->thisRegenerationTime)));
 
   bot->ForcedAwake();
   EXPECT_FLOAT_EQ(bot->thisRegenerationTime, 3.0f) << "bots always get up after 3 s";
@@ -129,7 +131,8 @@ TEST_F(RunnerSetUp, TheOpeningPoseDependsOnQuickStart) {
     int quickStart;
     bool player;
     const char* state;
-  } cases[] = {{0, true, "Waving"}, {0, false, "Arm Stretching"}, {1, true, "Aware"}, {1, false, "Idle"}};
+  } cases[] = {
+      {0, true, "Waving"}, {0, false, "Arm Stretching"}, {1, true, "Aware"}, {1, false, "Idle"}};
   for (const auto& c : cases) {
     store->set_int(keys::QuickStart, c.quickStart);
     PersScript* pers = AddRunner("Runner", c.player, c.player ? 1 : 0);
@@ -188,11 +191,13 @@ TEST_F(RunnerSetUp, ThePhysicsStepStraightensAnUninjuredRunner) {
   const eng::quat tilted = eng::from_euler(10.0f, 0.0f, 0.0f);
   pers->object()->set_local_rotation(tilted);
   frames(3);
-  EXPECT_TRUE(eng::nearly_equal(pers->object()->local_rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f)));
+  EXPECT_TRUE(
+      eng::nearly_equal(pers->object()->local_rotation(), eng::quat(1.0f, 0.0f, 0.0f, 0.0f)));
   pers->injuredB = true;
   pers->object()->set_local_rotation(tilted);
   frames(3);
-  EXPECT_TRUE(eng::nearly_equal(pers->object()->local_rotation(), tilted)) << "an injured body keeps its pose";
+  EXPECT_TRUE(eng::nearly_equal(pers->object()->local_rotation(), tilted))
+      << "an injured body keeps its pose";
 }
 
 TEST_F(RunnerSetUp, TheBoneListsComeFromTheSkeleton) {

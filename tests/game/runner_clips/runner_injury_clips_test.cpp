@@ -107,7 +107,11 @@ TEST_F(RunnerClips, FlagsAndTriggersReachTheirStatesAndHealingRunsAgain) {
       {"half as well: dizzy wins", {{"HalfB", true}}, nullptr, 0.5f, "Dizzy"},
       {"dizzy healed", {{"DizzyB", false}}, nullptr, 0.5f, "Half"},
       {"run over", {{"Roll", true}}, nullptr, 0.5f, "Roll"},
-      {"all healed", {{"Roll", false}, {"HalfB", false}, {"InjuredB", false}}, nullptr, 0.5f, "Run"},
+      {"all healed",
+       {{"Roll", false}, {"HalfB", false}, {"InjuredB", false}},
+       nullptr,
+       0.5f,
+       "Run"},
       {"hit from behind", {}, "HitFromBehind", 0.3f, "Hit From Behind"},
       {"the hit ends in the crawl", {}, nullptr, 1.0f, "Crowl"},
       {"healed", {{"CrowlB", false}}, nullptr, 0.5f, "Run"},
@@ -128,7 +132,8 @@ TEST_F(RunnerClips, FlagsAndTriggersReachTheirStatesAndHealingRunsAgain) {
     EXPECT_EQ(animator->current_state_name(), s.state);
     EXPECT_FALSE(animator->is_in_transition());
   }
-  EXPECT_EQ(events->fired, (std::vector<std::string>{"CrowlAfterHit", "CrowlAfterHit", "EndRevive"}));
+  EXPECT_EQ(events->fired,
+            (std::vector<std::string>{"CrowlAfterHit", "CrowlAfterHit", "EndRevive"}));
 }
 
 TEST_F(RunnerClips, GettingUpAfterAThrowEndsTheReviveWhetherHeldOrNot) {
@@ -174,7 +179,8 @@ TEST_F(RunnerClips, ThePosesLieCrawlAndStandWhereTheyShould) {
   const auto face = [&] { return bone("spine.004")->forward(); };
   const auto highest_spine = [&] {
     float y = -1e9f;
-    for (const char* b : {"spine", "spine.001", "spine.002", "spine.004", "spine.006"}) y = std::max(y, bone(b)->position().y);
+    for (const char* b : {"spine", "spine.001", "spine.002", "spine.004", "spine.006"})
+      y = std::max(y, bone(b)->position().y);
     return y;
   };
   struct Lying {
@@ -182,8 +188,9 @@ TEST_F(RunnerClips, ThePosesLieCrawlAndStandWhereTheyShould) {
     float t;
     float face_up;  // the face's up component: > 0.7 face up, < -0.7 face down
   };
-  for (const Lying& l : {Lying{"runner/frontal_hit", 0.95f, 1.0f}, Lying{"runner/idle_laying", 0.0f, 1.0f},
-                         Lying{"runner/roll", 0.3f, 1.0f}, Lying{"runner/kip_up", 0.0f, -1.0f}}) {
+  for (const Lying& l :
+       {Lying{"runner/frontal_hit", 0.95f, 1.0f}, Lying{"runner/idle_laying", 0.0f, 1.0f},
+        Lying{"runner/roll", 0.3f, 1.0f}, Lying{"runner/kip_up", 0.0f, -1.0f}}) {
     SCOPED_TRACE(std::string(l.clip) + " at " + std::to_string(l.t));
     pose(l.clip, l.t);
     EXPECT_LT(highest_spine(), 0.45f) << "lying on the road";
@@ -202,7 +209,8 @@ TEST_F(RunnerClips, ThePosesLieCrawlAndStandWhereTheyShould) {
   for (const char* b : bones) crawl.push_back(bone(b)->position() - bone("spine")->position());
   pose("runner/hit_from_behind", 0.8f);
   for (size_t i = 0; i < crawl.size(); ++i)
-    EXPECT_LT(distance(bone(bones[i])->position() - bone("spine")->position(), crawl[i]), 0.02f) << bones[i];
+    EXPECT_LT(distance(bone(bones[i])->position() - bone("spine")->position(), crawl[i]), 0.02f)
+        << bones[i];
 }
 
 TEST_F(RunnerClips, TheRegenerationClipsPopBackToFullSize) {
@@ -212,8 +220,11 @@ TEST_F(RunnerClips, TheRegenerationClipsPopBackToFullSize) {
     const char* on;
     std::vector<const char*> bones;
   };
-  for (const Case& c : {Case{"runner/LowerBodyCucumberRegeneration", "spine", {"thigh.L", "thigh.R"}},
-                        Case{"runner/UpperBodyCucumberRegeneration", "spine.001", {"spine.002", "upper_arm.L", "upper_arm.R"}}}) {
+  for (const Case& c :
+       {Case{"runner/LowerBodyCucumberRegeneration", "spine", {"thigh.L", "thigh.R"}},
+        Case{"runner/UpperBodyCucumberRegeneration",
+             "spine.001",
+             {"spine.002", "upper_arm.L", "upper_arm.R"}}}) {
     SCOPED_TRACE(c.clip);
     auto* player = bone(c.on)->add<ClipPlayer>();
     player->play_automatically = false;

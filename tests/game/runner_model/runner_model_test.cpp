@@ -36,12 +36,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runner units per clip second of the run: 12 units a second at full speed, played at "RunSpeed" 2.5.
+// Runner units per clip second of the run: 12 units a second at full speed, played at
+// "RunSpeed" 2.5.
 constexpr float kRunAdvance = 12.0f / 2.5f;
 
 std::vector<uint8_t> read_bytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
 }
 
 // Every file under dir, by path relative to it, sorted.
@@ -104,12 +106,15 @@ TEST_F(RunnerModel, TheGeneratorWritesTheSameBytesEveryTime) {
   const std::vector<std::string> a = files_under(root / "a" / "generated");
   const std::vector<std::string> b = files_under(root / "b" / "generated");
   EXPECT_EQ(a, b);
-  for (const char* f : {"templates/runner/runner_body.json", "meshes/runner/body.mesh", "meshes/runner/hand_L.mesh",
-                        "meshes/runner/hand_R.mesh", "meshes/runner/leg_L.mesh", "meshes/runner/leg_R.mesh",
-                        "meshes/runner/shoe.mesh"})
+  for (const char* f :
+       {"templates/runner/runner_body.json", "meshes/runner/body.mesh", "meshes/runner/hand_L.mesh",
+        "meshes/runner/hand_R.mesh", "meshes/runner/leg_L.mesh", "meshes/runner/leg_R.mesh",
+        "meshes/runner/shoe.mesh"})
     EXPECT_NE(std::find(a.begin(), a.end(), f), a.end()) << f;
   for (const std::string& f : a)
-    EXPECT_TRUE(read_bytes(root / "a" / "generated" / f) == read_bytes(root / "b" / "generated" / f)) << f;
+    EXPECT_TRUE(read_bytes(root / "a" / "generated" / f) ==
+                read_bytes(root / "b" / "generated" / f))
+        << f;
 }
 
 // Every edge of a closed, consistently wound surface is walked once in each direction; a positive
@@ -120,13 +125,16 @@ void expect_closed_and_outward(const Mesh& m) {
   double volume = 0.0;
   const std::vector<uint32_t> t = m.triangles();
   for (size_t i = 0; i < t.size(); i += 3) {
-    for (int e = 0; e < 3; ++e) ++edges[{t[i + static_cast<size_t>(e)], t[i + static_cast<size_t>((e + 1) % 3)]}];
+    for (int e = 0; e < 3; ++e)
+      ++edges[{t[i + static_cast<size_t>(e)], t[i + static_cast<size_t>((e + 1) % 3)]}];
     volume += dot(m.vertices[t[i]], cross(m.vertices[t[i + 1]], m.vertices[t[i + 2]])) / 6.0;
   }
   int open = 0;
   for (const auto& [e, n] : edges)
-    if (n != 1 || edges.count({e.second, e.first}) == 0 || edges.at({e.second, e.first}) != 1) ++open;
-  EXPECT_EQ(open, 0) << m.name << ": edges not shared by exactly two triangles winding against each other";
+    if (n != 1 || edges.count({e.second, e.first}) == 0 || edges.at({e.second, e.first}) != 1)
+      ++open;
+  EXPECT_EQ(open, 0) << m.name
+                     << ": edges not shared by exactly two triangles winding against each other";
   EXPECT_GT(volume, 0.0) << m.name;
 }
 
@@ -138,7 +146,8 @@ TEST_F(RunnerModel, MeshesKeepTheirBudgetWeightsAndClosedSurfaces) {
     ASSERT_NE(r->shared_mesh, nullptr) << r->object()->name();
     const Mesh& m = *r->shared_mesh;
     EXPECT_EQ(m.bind_poses.size(), r->bones.size()) << m.name;
-    for (const Ref<Object>& b : r->bones) EXPECT_TRUE(b && b->is_child_of(body->find_child("metarig.067"))) << m.name;
+    for (const Ref<Object>& b : r->bones)
+      EXPECT_TRUE(b && b->is_child_of(body->find_child("metarig.067"))) << m.name;
     ASSERT_EQ(m.bone_weights.size(), m.vertices.size()) << m.name;
     ASSERT_EQ(m.normals.size(), m.vertices.size()) << m.name;
     int bad = 0;
@@ -146,7 +155,9 @@ TEST_F(RunnerModel, MeshesKeepTheirBudgetWeightsAndClosedSurfaces) {
       float sum = 0.0f;
       for (int i = 0; i < 4; ++i) {
         sum += bw.weight[i];
-        if (bw.weight[i] < 0.0f || bw.index[i] < 0 || static_cast<size_t>(bw.index[i]) >= r->bones.size()) ++bad;
+        if (bw.weight[i] < 0.0f || bw.index[i] < 0 ||
+            static_cast<size_t>(bw.index[i]) >= r->bones.size())
+          ++bad;
       }
       if (std::abs(sum - 1.0f) > 1e-5f) ++bad;
     }
@@ -191,7 +202,8 @@ TEST_F(RunnerModel, EveryBoneAndSlotTheRunnerLooksUpIsThere) {
   }
   std::vector<std::string> names;
   for (Object* b : spine) names.push_back(b->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"spine", "spine.001", "spine.002", "spine.004", "spine.006"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"spine", "spine.001", "spine.002", "spine.004",
+                                             "spine.006"}));
   for (Object* b : spine) EXPECT_NE(b->find_child("Accessories_To_Hide"), nullptr) << b->name();
   ASSERT_NE(spine[4]->child(0), nullptr) << "the head's first child is the label pivot";
 
@@ -206,7 +218,9 @@ TEST_F(RunnerModel, EveryBoneAndSlotTheRunnerLooksUpIsThere) {
     EXPECT_EQ(arm->child(0)->name(), "forearm." + s);
     ASSERT_NE(arm->child(0)->child(0), nullptr);
     EXPECT_EQ(arm->child(0)->child(0)->name(), "hand." + s);
-    EXPECT_NE(arm->child(0)->child(0)->find_child(s == "L" ? "Left_Hand_Accessory" : "Right_Hand_Accessory"), nullptr);
+    EXPECT_NE(arm->child(0)->child(0)->find_child(s == "L" ? "Left_Hand_Accessory"
+                                                           : "Right_Hand_Accessory"),
+              nullptr);
     EXPECT_NE(rig->find_deep("foot." + s), nullptr);
     EXPECT_NE(rig->find_deep("bare_foot." + s), nullptr);
   }
@@ -223,7 +237,9 @@ TEST_F(RunnerModel, EveryBoneAndSlotTheRunnerLooksUpIsThere) {
   ASSERT_NE(body->find_child("Body"), nullptr);
   EXPECT_NE(body->find_child("Body")->child(0)->get<SkinnedMeshRenderer>(), nullptr);
   for (const char* limb : {"left_Hand", "right_Hand", "left_Leg", "right_Leg"})
-    EXPECT_NE(body->find_deep(limb) ? body->find_deep(limb)->get<SkinnedMeshRenderer>() : nullptr, nullptr) << limb;
+    EXPECT_NE(body->find_deep(limb) ? body->find_deep(limb)->get<SkinnedMeshRenderer>() : nullptr,
+              nullptr)
+        << limb;
   EXPECT_NE(body->get<Animator>(), nullptr);
 }
 
@@ -246,7 +262,8 @@ void reference_skin(const SkinnedMeshRenderer& r, std::vector<vec3>& pos, std::v
       const size_t b = static_cast<size_t>(m.bone_weights[v].index[j]);
       const mat4 bone_to_world = r.bones[b]->local_to_world() * m.bind_poses[b];
       world += w * vec3(bone_to_world * vec4(m.vertices[v], 1.0f));
-      n += w * (glm::transpose(glm::inverse(mat3(scale * to_local * bone_to_world))) * m.normals[v]);
+      n +=
+          w * (glm::transpose(glm::inverse(mat3(scale * to_local * bone_to_world))) * m.normals[v]);
     }
     pos[v] = s * vec3(to_local * vec4(world, 1.0f));
     nrm[v] = glm::normalize(n);
@@ -268,7 +285,8 @@ TEST_F(RunnerModel, TheBakeOfAPosedSkeletonIsTheSkinningItsDefinitionGives) {
     r->bake_mesh(bake);
     float worst = 0.0f;
     for (size_t v = 0; v < bake.vertices.size(); ++v)
-      worst = std::max(worst, distance(bake.vertices[v], r->shared_mesh->vertices[v] * vec3(1.1f, 0.9f, 1.2f)));
+      worst = std::max(
+          worst, distance(bake.vertices[v], r->shared_mesh->vertices[v] * vec3(1.1f, 0.9f, 1.2f)));
     EXPECT_LT(worst, 1e-5f) << r->object()->name() << " at rest";
   }
 
@@ -278,9 +296,10 @@ TEST_F(RunnerModel, TheBakeOfAPosedSkeletonIsTheSkinningItsDefinitionGives) {
   animator->set_float("BendRatio", 0.7f);
   world.frame(1.0f / 60.0f);
   int k = 0;
-  for (Object* b : {body->find_deep("spine"), body->find_deep("spine.001"), body->find_deep("spine.004"),
-                    body->find_deep("spine.006"), body->find_deep("upper_arm.L"), body->find_deep("forearm.R"),
-                    body->find_deep("thigh.R"), body->find_deep("shin.L"), body->find_deep("hand.L")}) {
+  for (Object* b :
+       {body->find_deep("spine"), body->find_deep("spine.001"), body->find_deep("spine.004"),
+        body->find_deep("spine.006"), body->find_deep("upper_arm.L"), body->find_deep("forearm.R"),
+        body->find_deep("thigh.R"), body->find_deep("shin.L"), body->find_deep("hand.L")}) {
     ASSERT_NE(b, nullptr);
     ++k;
     b->set_local_rotation(b->local_rotation() * from_euler(7.0f * k, -5.0f * k, 3.0f * k));
@@ -297,7 +316,8 @@ TEST_F(RunnerModel, TheBakeOfAPosedSkeletonIsTheSkinningItsDefinitionGives) {
     for (size_t v = 0; v < pos.size(); ++v) {
       worst_p = std::max(worst_p, distance(bake.vertices[v], pos[v]));
       worst_n = std::max(worst_n, distance(bake.normals[v], nrm[v]));
-      moved = std::max(moved, distance(pos[v], r->shared_mesh->vertices[v] * vec3(1.1f, 0.9f, 1.2f)));
+      moved =
+          std::max(moved, distance(pos[v], r->shared_mesh->vertices[v] * vec3(1.1f, 0.9f, 1.2f)));
     }
     EXPECT_LT(worst_p, 1e-4f) << r->object()->name();
     EXPECT_LT(worst_n, 1e-4f) << r->object()->name();
@@ -312,20 +332,34 @@ TEST_F(RunnerModel, ClipsAndControllerLoadAndKeyOnlyBonesThatExist) {
   ASSERT_NE(ctl, nullptr);
 
   const std::vector<std::pair<const char*, ParameterType>> parameters = {
-      {"Run", ParameterType::Trigger}, {"Idle", ParameterType::Trigger}, {"idle1", ParameterType::Trigger},
-      {"idle5", ParameterType::Trigger}, {"JumpT", ParameterType::Trigger}, {"HitFromBehind", ParameterType::Trigger},
-      {"FrontalHit", ParameterType::Trigger}, {"Jump Over", ParameterType::Trigger},
-      {"Pick Up Trophy", ParameterType::Trigger}, {"Applied", ParameterType::Trigger},
-      {"RunB", ParameterType::Bool}, {"idle", ParameterType::Bool}, {"SuperIdle", ParameterType::Bool},
-      {"Stop Idle Change", ParameterType::Bool}, {"InjuredB", ParameterType::Bool}, {"CrowlB", ParameterType::Bool},
-      {"Stairs", ParameterType::Bool}, {"BendRatio", ParameterType::Float}, {"RunSpeed", ParameterType::Float},
-      {"MonkeyBarSpeed", ParameterType::Float}, {"DanceIndex", ParameterType::Int}};
+      {"Run", ParameterType::Trigger},
+      {"Idle", ParameterType::Trigger},
+      {"idle1", ParameterType::Trigger},
+      {"idle5", ParameterType::Trigger},
+      {"JumpT", ParameterType::Trigger},
+      {"HitFromBehind", ParameterType::Trigger},
+      {"FrontalHit", ParameterType::Trigger},
+      {"Jump Over", ParameterType::Trigger},
+      {"Pick Up Trophy", ParameterType::Trigger},
+      {"Applied", ParameterType::Trigger},
+      {"RunB", ParameterType::Bool},
+      {"idle", ParameterType::Bool},
+      {"SuperIdle", ParameterType::Bool},
+      {"Stop Idle Change", ParameterType::Bool},
+      {"InjuredB", ParameterType::Bool},
+      {"CrowlB", ParameterType::Bool},
+      {"Stairs", ParameterType::Bool},
+      {"BendRatio", ParameterType::Float},
+      {"RunSpeed", ParameterType::Float},
+      {"MonkeyBarSpeed", ParameterType::Float},
+      {"DanceIndex", ParameterType::Int}};
   for (const auto& [name, type] : parameters) {
     const int i = ctl->find_parameter(name);
     ASSERT_GE(i, 0) << name;
     EXPECT_EQ(ctl->parameters[static_cast<size_t>(i)].type, type) << name;
   }
-  for (const char* s : {"Idle", "Idle 1", "Idle 5", "Run", "Warming Up", "Waving", "Arm Stretching", "Aware"})
+  for (const char* s :
+       {"Idle", "Idle 1", "Idle 5", "Run", "Warming Up", "Waving", "Arm Stretching", "Aware"})
     EXPECT_GE(ctl->find_state(s), 0) << s;
 
   const AnimatorState& run = ctl->states[static_cast<size_t>(ctl->find_state("Run"))];
@@ -338,7 +372,8 @@ TEST_F(RunnerModel, ClipsAndControllerLoadAndKeyOnlyBonesThatExist) {
     ASSERT_NE(c.clip, nullptr);
     std::vector<std::string> events;
     for (const ClipEvent& e : c.clip->events()) events.push_back(e.name);
-    EXPECT_EQ(events, (std::vector<std::string>{"PlaceLeftFootprint", "PlaceRightFootprint"})) << c.clip_name;
+    EXPECT_EQ(events, (std::vector<std::string>{"PlaceLeftFootprint", "PlaceRightFootprint"}))
+        << c.clip_name;
     EXPECT_EQ(c.clip->length(), run.children[0].clip->length()) << "the blended runs keep step";
   }
 
@@ -392,8 +427,9 @@ TEST_F(RunnerModel, ThePlantedFeetOfTheRunStayPutAndEachStepCoversTheStride) {
     for (int i = 0; i < static_cast<int>(3 * cycle / dt); ++i) {
       steps->sample = i;
       world.frame(dt);
-      samples.push_back({a->current_normalized_time() * cycle,
-                         {body->find_deep("foot.L")->position(), body->find_deep("foot.R")->position()}});
+      samples.push_back(
+          {a->current_normalized_time() * cycle,
+           {body->find_deep("foot.L")->position(), body->find_deep("foot.R")->position()}});
     }
     for (int f = 0; f < 2; ++f) {
       SCOPED_TRACE(f == 0 ? "left foot" : "right foot");
@@ -410,7 +446,9 @@ TEST_F(RunnerModel, ThePlantedFeetOfTheRunStayPutAndEachStepCoversTheStride) {
       }
       EXPECT_GT(lowest, ground - 0.001f) << "the foot never goes into the ground";
       windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                   [&](const auto& w) { return w.front() == 0 || w.back() == samples.size() - 1; }),
+                                   [&](const auto& w) {
+                                     return w.front() == 0 || w.back() == samples.size() - 1;
+                                   }),
                     windows.end());
       ASSERT_GE(windows.size(), 2u);
 
@@ -425,7 +463,8 @@ TEST_F(RunnerModel, ThePlantedFeetOfTheRunStayPutAndEachStepCoversTheStride) {
           sum += on_ground;
         }
         EXPECT_LT(hi - lo, 0.004f) << "a planted foot slides";
-        EXPECT_GT(samples[w.back()].t - samples[w.front()].t, 0.08f) << "each foot is planted a while";
+        EXPECT_GT(samples[w.back()].t - samples[w.front()].t, 0.08f)
+            << "each foot is planted a while";
         EXPECT_NEAR(samples[w.front()].foot[f].x, samples[w.back()].foot[f].x, 1e-4f);
         planted.push_back(sum / static_cast<float>(w.size()));
         int events = 0;
@@ -435,10 +474,12 @@ TEST_F(RunnerModel, ThePlantedFeetOfTheRunStayPutAndEachStepCoversTheStride) {
         EXPECT_EQ(events, 1) << name << " fires once as the foot lands";
       }
       for (size_t i = 1; i < planted.size(); ++i)
-        EXPECT_NEAR(planted[i] - planted[i - 1], kRunAdvance * cycle, 0.005f) << "one cycle, one stride";
+        EXPECT_NEAR(planted[i] - planted[i - 1], kRunAdvance * cycle, 0.005f)
+            << "one cycle, one stride";
       for (const auto& [event, sample] : steps->fired) {
         if (event != name) continue;
-        EXPECT_LT(samples[static_cast<size_t>(sample)].foot[f].y, ground + 0.001f) << name << " in the air";
+        EXPECT_LT(samples[static_cast<size_t>(sample)].foot[f].y, ground + 0.001f)
+            << name << " in the air";
       }
     }
   }

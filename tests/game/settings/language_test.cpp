@@ -124,8 +124,10 @@ TEST_F(Languages, LocalizedObjectsShowTheLastMatchAndOtherwiseTheDefaults) {
       {"German device: English", Language::English, true, true, false, false, false},
       {"Japanese", Language::Japanese, true, false, true, false, false},
       // Both entries match; the earlier one's object keeps its state, whatever it was.
-      {"Chinese Traditional, earlier shown", Language::ChineseTraditional, true, false, false, true, true},
-      {"Chinese Traditional, earlier hidden", Language::ChineseTraditional, false, false, false, false, true},
+      {"Chinese Traditional, earlier shown", Language::ChineseTraditional, true, false, false, true,
+       true},
+      {"Chinese Traditional, earlier hidden", Language::ChineseTraditional, false, false, false,
+       false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,23 +185,25 @@ TEST(LanguageTables, CoverEveryKeyAndEveryAuthoredSceneText) {
   // The game's name and the developer menu's labels stay in English; numbers and one-letter
   // icons are not words.
   const std::set<std::string> untranslated = {"HOLDRUN", "TEST COHORT"};
-  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
-                                                                            const std::string& scene) {
-    if (j.is_object()) {
-      if (auto it = j.find("text"); it != j.end() && it->is_string()) {
-        const std::string t = it->get<std::string>();
-        int letters = 0;
-        for (char c : t) letters += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
-        if (letters >= 2 && !untranslated.count(t)) {
-          EXPECT_TRUE(english.contains("Scene." + t)) << scene << ": \"" << t << "\" has no translation";
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& j, const std::string& scene) {
+        if (j.is_object()) {
+          if (auto it = j.find("text"); it != j.end() && it->is_string()) {
+            const std::string t = it->get<std::string>();
+            int letters = 0;
+            for (char c : t) letters += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+            if (letters >= 2 && !untranslated.count(t)) {
+              EXPECT_TRUE(english.contains("Scene." + t))
+                  << scene << ": \"" << t << "\" has no translation";
+            }
+          }
+          for (const auto& [k, v] : j.items()) walk(v, scene);
+        } else if (j.is_array()) {
+          for (const auto& v : j) walk(v, scene);
         }
-      }
-      for (const auto& [k, v] : j.items()) walk(v, scene);
-    } else if (j.is_array()) {
-      for (const auto& v : j) walk(v, scene);
-    }
-  };
-  for (const char* scene : {"loading", "game", "shop"}) walk(read(dir + "/scenes/" + scene + ".json"), scene);
+      };
+  for (const char* scene : {"loading", "game", "shop"})
+    walk(read(dir + "/scenes/" + scene + ".json"), scene);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(GameSoundsTest, ThePlayersFeetPlayTheThreeFootstepsInTurnAndABotsAreSilen
     EXPECT_TRUE(Step(player, i % 2 == 0));
     EXPECT_TRUE(Step(bot, i % 2 == 0)) << "a bot's footstep is still handled, only not heard";
   }
-  EXPECT_EQ(Played(), (std::vector<std::string>{"footstep_1", "footstep_2", "footstep_3", "footstep_1"}));
+  EXPECT_EQ(Played(),
+            (std::vector<std::string>{"footstep_1", "footstep_2", "footstep_3", "footstep_1"}));
   for (const eng::HeadlessAudio::Play& p : audio.plays()) {
     EXPECT_FLOAT_EQ(p.volume, 1.0f);
     EXPECT_FALSE(p.loop);
@@ -97,8 +98,10 @@ TEST_F(GameSoundsTest, ASoundMissingFromTheContentIsSilent) {
 TEST(GameSoundsVolume, TheLoopVolumeFallsLinearlyFromFourToTwentyFiveUnits) {
   const struct {
     float distance, volume;
-  } cases[] = {{0.0f, 1.0f}, {4.0f, 1.0f}, {14.5f, 0.5f}, {20.8f, 0.2f}, {25.0f, 0.0f}, {100.0f, 0.0f}};
-  for (const auto& c : cases) EXPECT_NEAR(GameSounds::LoopVolume(c.distance), c.volume, 1e-6f) << c.distance;
+  } cases[] = {{0.0f, 1.0f},  {4.0f, 1.0f},  {14.5f, 0.5f},
+               {20.8f, 0.2f}, {25.0f, 0.0f}, {100.0f, 0.0f}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(GameSounds::LoopVolume(c.distance), c.volume, 1e-6f) << c.distance;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Every generated obstacle template names a loop sound the sound generator writes, so each kind is
-// heard in a race rather than silently missing. Both generators run into a folder of this test's own.
+// heard in a race rather than silently missing. Both generators run into a folder of this test's
+// own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,11 +32,14 @@ const std::string kSourceContent = std::string(HOLDRUN_SOURCE_DIR) + "/content";
 bool RunTool(const std::string& cmd) { return std::system((cmd + " > /dev/null").c_str()) == 0; }
 
 TEST(GeneratedLoops, EveryObstacleKindLoopsItsOwnGeneratedSound) {
-  const fs::path root = fs::temp_directory_path() / ("holdrun_sound_loops_" + std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("holdrun_sound_loops_" + std::to_string(getpid()));
   fs::remove_all(root);
   const fs::path generated = root / "generated";
-  ASSERT_TRUE(RunTool(std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" + generated.string() + "\""));
-  ASSERT_TRUE(RunTool(std::string("\"") + SOUND_GEN + "\" \"" + (generated / "sounds").string() + "\""));
+  ASSERT_TRUE(RunTool(std::string("\"") + OBSTACLE_GEN + "\" \"" + kSourceContent + "\" \"" +
+                      generated.string() + "\""));
+  ASSERT_TRUE(
+      RunTool(std::string("\"") + SOUND_GEN + "\" \"" + (generated / "sounds").string() + "\""));
 
   eng::HeadlessAudio audio;
   eng::ServicesScope scope{eng::Services{nullptr, nullptr, nullptr, &audio}};

@@ -21,7 +21,9 @@ struct ObstacleLoop : SoundWorld {
   }
   // The player's runner this far down the road from the saw, which stands at the origin.
   void PlayerAt(float z) { RootOf(player)->set_position({0.0f, 0.0f, z}); }
-  eng::VoiceId Voice() const { return audio.plays().empty() ? eng::VoiceId{} : audio.plays().back().voice; }
+  eng::VoiceId Voice() const {
+    return audio.plays().empty() ? eng::VoiceId{} : audio.plays().back().voice;
+  }
 };
 
 TEST_F(ObstacleLoop, ItLoopsLouderTheNearerThePlayerAndFollowsItEveryFrame) {
@@ -30,16 +32,19 @@ TEST_F(ObstacleLoop, ItLoopsLouderTheNearerThePlayerAndFollowsItEveryFrame) {
   ASSERT_EQ(audio.plays().size(), 1u);
   EXPECT_EQ(audio.plays()[0].name, "saw_loop");
   EXPECT_TRUE(audio.plays()[0].loop);
-  EXPECT_NEAR(audio.plays()[0].volume, 0.5f, 1e-5f) << "halfway between full and silent from the start";
+  EXPECT_NEAR(audio.plays()[0].volume, 0.5f, 1e-5f)
+      << "halfway between full and silent from the start";
 
   const struct {
     float z, volume;
-  } path[] = {{10.3f, 0.7f}, {3.0f, 1.0f}, {-2.0f, 1.0f}, {-20.8f, 0.2f}, {40.0f, 0.0f}, {6.1f, 0.9f}};
+  } path[] = {{10.3f, 0.7f},  {3.0f, 1.0f},  {-2.0f, 1.0f},
+              {-20.8f, 0.2f}, {40.0f, 0.0f}, {6.1f, 0.9f}};
   for (const auto& p : path) {
     PlayerAt(p.z);
     frames(1);
     EXPECT_NEAR(audio.volume(Voice()), p.volume, 1e-5f) << p.z;
-    EXPECT_TRUE(audio.is_playing(Voice())) << "a silent loop keeps its place, to come back as the player nears";
+    EXPECT_TRUE(audio.is_playing(Voice()))
+        << "a silent loop keeps its place, to come back as the player nears";
   }
   EXPECT_EQ(audio.plays().size(), 1u) << "one voice, its volume changed, never restarted";
 }

@@ -12,9 +12,9 @@
 
 namespace sounds_test {
 
-inline const char* const kSoundNames[] = {"footstep_1", "footstep_2", "footstep_3", "slice",
-                                          "squash",     "hit",        "gem",        "saw_loop",
-                                          "low_blade_loop", "pendulum_loop", "press_loop"};
+inline const char* const kSoundNames[] = {
+    "footstep_1", "footstep_2", "footstep_3",     "slice",         "squash",    "hit",
+    "gem",        "saw_loop",   "low_blade_loop", "pendulum_loop", "press_loop"};
 
 struct SoundWorld : obstacle_test::ObstacleWorld {
   eng::HeadlessAudio audio;
@@ -22,7 +22,8 @@ struct SoundWorld : obstacle_test::ObstacleWorld {
 
   void SetUp() override {
     ObstacleWorld::SetUp();
-    for (const char* name : kSoundNames) audio.load_sound(name, std::vector<float>(4800, 0.1f), 48000);
+    for (const char* name : kSoundNames)
+      audio.load_sound(name, std::vector<float>(4800, 0.1f), 48000);
     GameSounds::ResetFootstepSounds();
   }
   void TearDown() override {

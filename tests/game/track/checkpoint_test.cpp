@@ -66,7 +66,7 @@ TEST(CheckPoints, EachDistanceLandsOnTheSegmentThatHoldsIt) {
       {a.spline, 30.0f, false},  // the first has no marker
       {b.spline, 0.0f, true},    // a boundary belongs to the next segment
       {b.spline, 49.0f, true},
-      {nullptr, 0.0f, false},    // at the very end: no segment, and the last has no marker
+      {nullptr, 0.0f, false},  // at the very end: no segment, and the last has no marker
   };
   ASSERT_EQ(generator->checkPointScripts.size(), 4u);
   EXPECT_EQ(generator->lengths, track->lengths);
@@ -82,7 +82,8 @@ TEST(CheckPoints, EachDistanceLandsOnTheSegmentThatHoldsIt) {
     if (expected[i].spline) {
       EXPECT_EQ(point->splinePositioner->spline.get(), expected[i].spline);
       const eng::vec3 onSpline = expected[i].spline->evaluate_distance(expected[i].local).position;
-      EXPECT_NEAR(eng::distance(point->object()->position(), onSpline), 0.0f, 1e-3f) << "placed at once";
+      EXPECT_NEAR(eng::distance(point->object()->position(), onSpline), 0.0f, 1e-3f)
+          << "placed at once";
     }
   }
 }

@@ -14,9 +14,9 @@
 #include "engine/core/trace.h"
 #include "engine/data/instantiate.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/difficulty/ABTests.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/race/GameManager.h"
-#include "game/difficulty/ABTests.h"
 #include "game/race/Prefs.h"
 #include "game/track/TrackPartOffsetScript.h"
 #include "tests/game/track/track_fixture.h"
@@ -67,7 +67,8 @@ TEST_F(TrackBuild, SegmentLengthsWindowsAndZonesBecomeTrackDistances) {
   Segment c = AddEndSegment(w, track, "C", 80.0f);
 
   auto* offsets = b.object->add<TrackPartOffsetScript>();
-  offsets->offsetInfos = {{"lane", 10.0f, 20.0f, {1.0f, 0.0f, 0.0f}}, {"back", 30.0f, 40.0f, {0.0f, 0.0f, 0.0f}}};
+  offsets->offsetInfos = {{"lane", 10.0f, 20.0f, {1.0f, 0.0f, 0.0f}},
+                          {"back", 30.0f, 40.0f, {0.0f, 0.0f, 0.0f}}};
 
   CameraSetter* first = AddZone(w, a, "First", 5.0f);
   auto* obstacle = w.create_object("Blade", first->object())->add<ObstacleScript>();
@@ -145,7 +146,8 @@ TEST_F(TrackBuild, TakesFourFramesFromTheTracksFirstUpdate) {
   EXPECT_EQ(b.nodes->position(), eng::vec3(0.0f)) << "not chained yet";
   EXPECT_FALSE(script->trackIsReady);
   frames(1);
-  EXPECT_TRUE(eng::nearly_equal(b.nodes->position(), a.exit->position())) << "chained on the third frame";
+  EXPECT_TRUE(eng::nearly_equal(b.nodes->position(), a.exit->position()))
+      << "chained on the third frame";
   EXPECT_TRUE(manager->cameraSetters.empty());
   EXPECT_FALSE(script->trackIsReady);
   EXPECT_FALSE(script->isUpdated);
@@ -185,12 +187,15 @@ TEST_F(TrackBuild, EachSegmentStartsAtThePreviousExitFacingItsDirection) {
     for (int i = 0; i < 4; ++i) world.frame(kFrame);
 
     EXPECT_TRUE(eng::nearly_equal(a.nodes->position(), eng::vec3(5.0f, 1.0f, 0.0f)));
-    eng::vec3 endPoint = c.exitMarker ? eng::vec3(7.0f, 1.0f, 100.0f) : eng::vec3(5.0f, 1.0f, 100.0f);
+    eng::vec3 endPoint =
+        c.exitMarker ? eng::vec3(7.0f, 1.0f, 100.0f) : eng::vec3(5.0f, 1.0f, 100.0f);
     eng::vec3 direction = c.exitMarker ? a.exit->forward() : eng::vec3(0.0f);
     if (c.normalizeVertical) direction.y = 0.0f;
     EXPECT_TRUE(eng::nearly_equal(b.nodes->position(), endPoint));
-    EXPECT_TRUE(eng::nearly_equal(b.nodes->rotation(), eng::look_rotation(direction, eng::world_up)));
-    EXPECT_TRUE(eng::nearly_equal(t->lastPartPos, b.exit->position())) << "the chain moves on to the last segment";
+    EXPECT_TRUE(
+        eng::nearly_equal(b.nodes->rotation(), eng::look_rotation(direction, eng::world_up)));
+    EXPECT_TRUE(eng::nearly_equal(t->lastPartPos, b.exit->position()))
+        << "the chain moves on to the last segment";
     // The runners follow the chained place, not the authored one.
     const eng::SplineSample start = b.spline->evaluate(0.0);
     EXPECT_NEAR(eng::distance(start.position, endPoint), 0.0f, 1e-3f);
@@ -209,7 +214,8 @@ TEST_F(TrackBuild, ASegmentWithoutNodesParentKeepsItsAuthoredPlace) {
   EXPECT_EQ(script->nodesParents[1].get(), nullptr);
   EXPECT_EQ(b.nodes->position(), eng::vec3(40.0f, 0.0f, 0.0f));
   EXPECT_NEAR(script->lengths[1], 50.0f, kLengthTolerance);
-  EXPECT_TRUE(eng::nearly_equal(c.nodes->position(), a.exit->position())) << "the chain skips the segment";
+  EXPECT_TRUE(eng::nearly_equal(c.nodes->position(), a.exit->position()))
+      << "the chain skips the segment";
 }
 
 TEST_F(TrackBuild, AnInactiveObstaclesParentGivesNoZonesButItsLengthCounts) {
@@ -311,7 +317,8 @@ TEST_F(TrackBuild, TheFinishObjectTakesTheMarkersPlaceAndTheMarkerIsNoZone) {
     ASSERT_EQ(presets->cameraSetters.size(), 2u);
     EXPECT_EQ(presets->cameraSetters[0].get(), zone);
     EXPECT_EQ(presets->cameraSetters[1].get(), placed->get<CameraSetter>());
-    EXPECT_NEAR(gm->finishDistance, 160.0f, kLengthTolerance) << "the finish zone sets the race's finish";
+    EXPECT_NEAR(gm->finishDistance, 160.0f, kLengthTolerance)
+        << "the finish zone sets the race's finish";
   }
 }
 
@@ -324,7 +331,8 @@ TEST_F(TrackBuild, AZoneFacingExactlyBackwardsLosesItsRotationOffset) {
     z->splinePositioner->set_enabled(false);
     z->splinePositioner->rotation_offset = {0.0f, 30.0f, 0.0f};
   }
-  backwards->object()->set_local_rotation(eng::quat(0.0f, 0.0f, 1.0f, 0.0f));  // exactly 180 degrees about Y
+  backwards->object()->set_local_rotation(
+      eng::quat(0.0f, 0.0f, 1.0f, 0.0f));  // exactly 180 degrees about Y
   sideways->object()->set_local_rotation(eng::angle_axis(179.0f, eng::world_up));
   ASSERT_EQ(backwards->object()->forward(), eng::vec3(0.0f, 0.0f, -1.0f));
   Build();

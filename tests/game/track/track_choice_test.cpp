@@ -8,10 +8,10 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "game/camera/CameraSetterManager.h"
-#include "game/race/GameManager.h"
 #include "game/difficulty/ABTests.h"
-#include "game/race/StoredKeys.h"
+#include "game/race/GameManager.h"
 #include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
 #include "game/track/TrackParentScript.h"
 
 namespace {

@@ -29,7 +29,8 @@ struct Segment {
 
 // A straight segment of `length` under `track`. The exit marker sits on the
 // end node and faces the segment's own forward unless turned later.
-inline Segment AddSegment(eng::World& w, eng::Object* track, const std::string& name, float length) {
+inline Segment AddSegment(eng::World& w, eng::Object* track, const std::string& name,
+                          float length) {
   Segment s;
   s.object = w.create_object(name, track);
   s.object->add<eng::MeshFilter>();
@@ -52,7 +53,8 @@ inline Segment AddSegment(eng::World& w, eng::Object* track, const std::string& 
 
 // The last segment of a track: its "ObstaclesParent" starts with the finish
 // marker, which the build takes away before it looks for zones.
-inline Segment AddEndSegment(eng::World& w, eng::Object* track, const std::string& name, float length) {
+inline Segment AddEndSegment(eng::World& w, eng::Object* track, const std::string& name,
+                             float length) {
   Segment s = AddSegment(w, track, name, length);
   w.create_object("FinishMarker", s.obstacles);
   return s;

@@ -44,7 +44,8 @@ struct Scratch : ::testing::Test {
   fs::path dir;
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("holdrun_level_check_" + std::to_string(getpid()) + "_" + info->name());
+    dir = fs::temp_directory_path() /
+          ("holdrun_level_check_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -61,14 +62,17 @@ struct Scratch : ::testing::Test {
     r.err = ReadFile(dir / "err.txt");
     return r;
   }
-  Result LevelCheck(const std::vector<std::string>& args) { return Command(LEVEL_CHECK_BINARY, args); }
+  Result LevelCheck(const std::vector<std::string>& args) {
+    return Command(LEVEL_CHECK_BINARY, args);
+  }
 };
 
 TEST_F(Scratch, ShippedContentIsClean) {
   const Result r = LevelCheck({});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("10 tracks in " + kContent.string() + ": no problems"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("10 tracks in " + kContent.string() + ": no problems"), std::string::npos)
+      << r.out;
 
   EXPECT_EQ(LevelCheck({"--no-such-option"}).exit_code, 2);
 }
@@ -81,23 +85,31 @@ TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
     std::string expected;  // the start of a line of stderr, after the copy's content folder
   };
   const Case cases[] = {
-      {"a value of the wrong type", "tracks/track03.json", R"("mirror": true)", R"("mirror": "yes")",
+      {"a value of the wrong type", "tracks/track03.json", R"("mirror": true)",
+       R"("mirror": "yes")",
        "tracks/track03.json:/segments/0/mirror: expected true or false, got a string"},
-      {"an unknown field in a shared piece", "templates/track/segments/slide_down.json", R"("timeToChange": 0.8)",
-       R"("timeToChang": 0.8)",
-       "templates/track/segments/slide_down.json:/zones/1/timeToChang: unknown field 'timeToChang' on CameraSetter "
+      {"an unknown field in a shared piece", "templates/track/segments/slide_down.json",
+       R"("timeToChange": 0.8)", R"("timeToChang": 0.8)",
+       "templates/track/segments/slide_down.json:/zones/1/timeToChang: unknown field 'timeToChang' "
+       "on CameraSetter "
        "(did you mean 'timeToChange'?)"},
       {"a step at a join", "tracks/track02.json", "[[0, 0, 0], [0, 0, 30], [-6, 0, 60]",
        "[[0, -2, 0], [0, 0, 30], [-6, 0, 60]",
-       "tracks/track02.json:/segments/1: the segment starts 2.00 lower than the previous one ends (runners fall at a "
+       "tracks/track02.json:/segments/1: the segment starts 2.00 lower than the previous one ends "
+       "(runners fall at a "
        "step over 0.5; give it \"fall\": true if the drop is meant)"},
-      {"a zone past its segment's end", "tracks/track10.json", R"({"at": 139, "name": "Obstacle Slot", "camera": "side"})",
+      {"a zone past its segment's end", "tracks/track10.json",
+       R"({"at": 139, "name": "Obstacle Slot", "camera": "side"})",
        R"({"at": 190, "name": "Obstacle Slot", "camera": "side"})",
-       "tracks/track10.json:/segments/1/zones/3/at: the zone at 190.00 lies past the end of its segment 'Spiral' ("},
+       "tracks/track10.json:/segments/1/zones/3/at: the zone at 190.00 lies past the end of its "
+       "segment 'Spiral' ("},
       {"no finish zone", "templates/track/segments/finish_run.json", R"("tag": "Finish", )", "",
-       "tracks/track01.json: no zone is tagged \"Finish\", so the race would end at the scene's finishDistance"},
-      {"a dangling reference in the track list", "scenes/game.json", R"("tpl:tracks/track05")", R"("tpl:tracks/track5")",
-       "scenes/game.json:/objects/3/components/0/trackParents/5: unknown template 'tracks/track5' (no file "},
+       "tracks/track01.json: no zone is tagged \"Finish\", so the race would end at the scene's "
+       "finishDistance"},
+      {"a dangling reference in the track list", "scenes/game.json", R"("tpl:tracks/track05")",
+       R"("tpl:tracks/track5")",
+       "scenes/game.json:/objects/3/components/0/trackParents/5: unknown template 'tracks/track5' "
+       "(no file "},
       {"a text without quotes in a localization table", "loc/Japanese.json",
        R"("Game.Level": "レベル")", R"("Game.Level": レベル)",
        "loc/Japanese.json: line 2, column 17: expected the text of 'Game.Level' in double quotes, "
@@ -117,7 +129,9 @@ TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
     const Result r = LevelCheck({copy.string()});
     EXPECT_EQ(r.exit_code, 2);
     const std::string line = "\n" + (copy / "").string() + c.expected;
-    EXPECT_NE(("\n" + r.err).find(line), std::string::npos) << "expected a line\n  " << line.substr(1) << "\ngot\n" << r.err;
+    EXPECT_NE(("\n" + r.err).find(line), std::string::npos)
+        << "expected a line\n  " << line.substr(1) << "\ngot\n"
+        << r.err;
   }
 
   // The same step is fine where the segment says the drop is meant.
@@ -127,7 +141,8 @@ TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
   std::string text = ReadFile(copy / "tracks/track02.json");
   const std::string from = R"("nodes": [[0, 0, 0], [0, 0, 30], [-6, 0, 60])";
   ASSERT_NE(text.find(from), std::string::npos);
-  text.replace(text.find(from), from.size(), R"("fall": true, "nodes": [[0, -2, 0], [0, 0, 30], [-6, 0, 60])");
+  text.replace(text.find(from), from.size(),
+               R"("fall": true, "nodes": [[0, -2, 0], [0, 0, 30], [-6, 0, 60])");
   std::ofstream(copy / "tracks/track02.json", std::ios::binary) << text;
   const Result r = LevelCheck({copy.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -155,7 +170,9 @@ TEST_F(Scratch, BadInputGetsAClearErrorNeverACrashOrAHang) {
   auto write = [](const char* file, std::string bytes) {
     return [=](const fs::path& copy) { std::ofstream(copy / file, std::ios::binary) << bytes; };
   };
-  auto remove = [](const char* file) { return [=](const fs::path& copy) { ASSERT_TRUE(fs::remove(copy / file)); };};
+  auto remove = [](const char* file) {
+    return [=](const fs::path& copy) { ASSERT_TRUE(fs::remove(copy / file)); };
+  };
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   std::string nodes = "[0, 0, 0]";
   for (int i = 1; i <= 1000; ++i) nodes += ", [0, 0, " + std::to_string(i * 10) + "]";
@@ -163,19 +180,29 @@ TEST_F(Scratch, BadInputGetsAClearErrorNeverACrashOrAHang) {
   const std::string at = "tracks/track01.json:/segments/0/zones/1/at: ";
   const Case cases[] = {
       {"a track nested 100,000 deep", write(kTrack, "{\"segments\": " + deep + "}"),
-       "tracks/track01.json: nested deeper than 256 levels of arrays and objects at line 1, column 269", ""},
-      {"a template nested 100,000 deep", edit("templates/track/finish.json", "{", "{\"deep\": " + deep + ", "),
-       "templates/track/finish.json: nested deeper than 256 levels of arrays and objects at line ", ""},
-      {"a zone at nan", edit(kTrack, R"("at": 30)", R"("at": "nan")"), at + "expected a finite number, got nan", ""},
-      {"a zone at inf", edit(kTrack, R"("at": 30)", R"("at": "inf")"), at + "expected a finite number, got inf", ""},
+       "tracks/track01.json: nested deeper than 256 levels of arrays and objects at line 1, column "
+       "269",
+       ""},
+      {"a template nested 100,000 deep",
+       edit("templates/track/finish.json", "{", "{\"deep\": " + deep + ", "),
+       "templates/track/finish.json: nested deeper than 256 levels of arrays and objects at line ",
+       ""},
+      {"a zone at nan", edit(kTrack, R"("at": 30)", R"("at": "nan")"),
+       at + "expected a finite number, got nan", ""},
+      {"a zone at inf", edit(kTrack, R"("at": 30)", R"("at": "inf")"),
+       at + "expected a finite number, got inf", ""},
       {"a zone at 1e30", edit(kTrack, R"("at": 30)", R"("at": 1e30)"),
        at + "expected a number from -1e+06 to 1e+06, got 1e+30", ""},
       {"a node at 1e38", edit(kTrack, "[0, 0, 40]", "[0, 0, 1e38]"),
-       "tracks/track01.json:/segments/0/nodes/1: [2]: expected a number from -1e+06 to 1e+06, got 1e+38", ""},
-      {"a node's roll not a number", edit(kTrack, "[0, 0, 40]", R"({"position": [0, 0, 40], "up_twist": "nan"})"),
+       "tracks/track01.json:/segments/0/nodes/1: [2]: expected a number from -1e+06 to 1e+06, got "
+       "1e+38",
+       ""},
+      {"a node's roll not a number",
+       edit(kTrack, "[0, 0, 40]", R"({"position": [0, 0, 40], "up_twist": "nan"})"),
        "tracks/track01.json:/segments/0/nodes/1/up_twist: expected a finite number, got nan", ""},
       {"a thousand and one nodes", edit(kTrack, "[[0, 0, 0], [0, 0, 40]", "[" + nodes),
-       "tracks/track01.json:/segments/0/nodes: expected at most 1000 nodes in a segment, got 1005", ""},
+       "tracks/track01.json:/segments/0/nodes: expected at most 1000 nodes in a segment, got 1005",
+       ""},
       {"a segment too long to race", edit(kTrack, "[0, 0, 40]", "[0, 0, 150000]"),
        "tracks/track01.json:/segments/0/nodes: the nodes make a segment ", ""},
       {"a missing mesh", remove("generated/meshes/runner/shoe.mesh"),
@@ -202,15 +229,17 @@ TEST_F(Scratch, BadInputGetsAClearErrorNeverACrashOrAHang) {
     const Result r = LevelCheck({copy.string()});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(("\n" + r.err).find("\n" + root + c.check), std::string::npos)
-        << "expected a line\n  " << root + c.check << "\ngot\n" << r.err;
+        << "expected a line\n  " << root + c.check << "\ngot\n"
+        << r.err;
 
     // The game stops at a bad track or template with the same words; a bad mesh or sound is an
     // error line in its log (and so in the trace), and the race comes up without it.
     fs::remove(dir / "store");
     const std::string trace = (dir / "trace.jsonl").string();
-    const Result game = Command("/usr/bin/env", {"HOLDRUN_CONTENT=" + copy.string(), HOLDRUN_BINARY, "--headless",
-                                                 "--store", (dir / "store").string(), "--level", "1", "--until",
-                                                 "track", "--trace", trace});
+    const Result game =
+        Command("/usr/bin/env",
+                {"HOLDRUN_CONTENT=" + copy.string(), HOLDRUN_BINARY, "--headless", "--store",
+                 (dir / "store").string(), "--level", "1", "--until", "track", "--trace", trace});
     if (c.game.empty()) {
       EXPECT_EQ(game.exit_code, 2);
       EXPECT_NE(game.err.find("holdrun: " + root + c.check), std::string::npos) << game.err;
@@ -221,7 +250,8 @@ TEST_F(Scratch, BadInputGetsAClearErrorNeverACrashOrAHang) {
     bool traced = false;
     std::istringstream lines(ReadFile(trace));
     for (std::string line; std::getline(lines, line);)
-      if (json e = json::parse(line); e["event"] == "log" && e["level"] == "error" && e["text"] == root + c.game)
+      if (json e = json::parse(line);
+          e["event"] == "log" && e["level"] == "error" && e["text"] == root + c.game)
         traced = true;
     EXPECT_TRUE(traced) << "no error line in the trace for " << root + c.game;
   }
@@ -240,7 +270,8 @@ TEST_F(Scratch, TheDocumentedExampleIsAGoodTrack) {
   std::ofstream(copy / "tracks/example.json") << doc.substr(start, close - start);
   // The example's obstacle, until the obstacles exist.
   fs::create_directories(copy / "templates/obstacles");
-  std::ofstream(copy / "templates/obstacles/saw.json") << R"({"name": "Saw", "components": [{"type": "ObstacleScript"}]})";
+  std::ofstream(copy / "templates/obstacles/saw.json")
+      << R"({"name": "Saw", "components": [{"type": "ObstacleScript"}]})";
 
   const Result r = LevelCheck({"--json", copy.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -265,11 +296,13 @@ TEST_F(Scratch, JsonLengthsMatchWhatTheGameBuilds) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     const json& track = report["tracks"][level - 1];
-    EXPECT_EQ(track["name"], "tracks/track" + std::string(level < 10 ? "0" : "") + std::to_string(level));
+    EXPECT_EQ(track["name"],
+              "tracks/track" + std::string(level < 10 ? "0" : "") + std::to_string(level));
     const std::string trace = (dir / ("trace" + std::to_string(level) + ".jsonl")).string();
     fs::remove(dir / "store");
-    const Result game = Command(HOLDRUN_BINARY, {"--headless", "--store", (dir / "store").string(), "--level",
-                                              std::to_string(level), "--until", "track", "--trace", trace});
+    const Result game =
+        Command(HOLDRUN_BINARY, {"--headless", "--store", (dir / "store").string(), "--level",
+                                 std::to_string(level), "--until", "track", "--trace", trace});
     ASSERT_EQ(game.exit_code, 0) << game.err;
     json event;
     std::istringstream lines(ReadFile(trace));

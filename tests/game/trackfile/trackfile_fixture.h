@@ -43,7 +43,8 @@ struct Content : ::testing::Test {
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("holdrun_trackfile_" + std::to_string(getpid()) + "_" + info->name());
+    root = fs::temp_directory_path() /
+           ("holdrun_trackfile_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(root);
     world.make_current();
     RegisterGameTypes(types);
@@ -63,7 +64,9 @@ struct Content : ::testing::Test {
     std::ofstream(p) << text;
     return p.string();
   }
-  std::string track(const std::string& name, const std::string& text) { return write("tracks/" + name + ".json", text); }
+  std::string track(const std::string& name, const std::string& text) {
+    return write("tracks/" + name + ".json", text);
+  }
   std::string piece(const std::string& name, const std::string& text) {
     return write("templates/track/segments/" + name + ".json", text);
   }

@@ -101,7 +101,8 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   EXPECT_EQ(positioner->spline.get(), spline);
   EXPECT_EQ(positioner->position, 30.0f);
   EXPECT_EQ(ChildNames(zone), (Names{"TargetCameraTr", "Post", "Land Here"}));
-  EXPECT_EQ(setter->actionTargetTr.get(), zone->find_child("Land Here")) << "references start from the segment";
+  EXPECT_EQ(setter->actionTargetTr.get(), zone->find_child("Land Here"))
+      << "references start from the segment";
   eng::Object* camera = zone->find_child("TargetCameraTr");
   EXPECT_EQ(camera->local_position(), eng::vec3(0, 3, -7)) << "the preset's pose";
   EXPECT_EQ(camera->get<eng::Camera>()->field_of_view, 52.0f) << "the zone's change";
@@ -111,7 +112,8 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   eng::Object* second = tiny->child(1);
   EXPECT_FALSE(second->get<eng::Spline>()->normalize_vertical);
   ASSERT_EQ(second->get<eng::SplineMesh>()->channels.size(), 1u);
-  EXPECT_EQ(second->get<eng::SplineMesh>()->channels[0].profile, (std::vector<eng::vec2>{{-2.0f, 0.0f}, {2.0f, 0.0f}}));
+  EXPECT_EQ(second->get<eng::SplineMesh>()->channels[0].profile,
+            (std::vector<eng::vec2>{{-2.0f, 0.0f}, {2.0f, 0.0f}}));
   EXPECT_EQ(second->get<eng::MeshRenderer>()->material_names, Names{"track"});
   EXPECT_EQ(second->find_child("NodesParent")->child(1)->get<eng::SplineNode>()->up_twist, 10.0f);
   auto* offsets = second->get<TrackPartOffsetScript>();
@@ -123,7 +125,8 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   EXPECT_EQ(ChildNames(obstacles), (Names{"Finish Marker", "Finish"}));
   EXPECT_EQ(obstacles->child(1)->tag(), "Finish");
   EXPECT_EQ(obstacles->child(1)->get<CameraSetter>()->timeToChange, 1.5f);
-  EXPECT_EQ(first->find_child("ObstaclesParent")->child_count(), 1u) << "only the last segment has a marker";
+  EXPECT_EQ(first->find_child("ObstaclesParent")->child_count(), 1u)
+      << "only the last segment has a marker";
 
   // The track's own finish object: a copy of the default one, its positioner at the line.
   ASSERT_TRUE(script->finishGO);
@@ -151,7 +154,8 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   ASSERT_EQ(manager->obstaclesScripts.size(), 1u);
   EXPECT_EQ(manager->obstaclesDistances, std::vector<float>{30.0f});
   // The second segment starts where the first ended: (5, 0, 0) + 100 forward.
-  EXPECT_TRUE(eng::nearly_equal(built->splineComputers[1]->evaluate(0.0).position, eng::vec3(5, 0, 100)));
+  EXPECT_TRUE(
+      eng::nearly_equal(built->splineComputers[1]->evaluate(0.0).position, eng::vec3(5, 0, 100)));
   eng::Object* finish = copy->child(1)->find_child("ObstaclesParent/Finish(Clone)");
   ASSERT_NE(finish, nullptr) << "the finish object sits where the marker was";
   EXPECT_EQ(finish->get<eng::SplinePositioner>()->spline.get(), built->splineComputers[1].get());
@@ -160,9 +164,11 @@ TEST_F(Content, FixtureTrackBecomesTheTreeTheRaceBuilds) {
   for (size_t i = 0; i < 2; ++i) {
     const eng::vec3 on = built->splineComputers[i]->evaluate(0.5).position;
     eng::RaycastHit hit;
-    ASSERT_TRUE(eng::physics(world).ray_cast(on + eng::vec3(0, 5, 0), eng::vec3(0, -1, 0), 10.0f, hit, 1u << 9))
+    ASSERT_TRUE(eng::physics(world).ray_cast(on + eng::vec3(0, 5, 0), eng::vec3(0, -1, 0), 10.0f,
+                                             hit, 1u << 9))
         << "segment " << i;
-    EXPECT_NEAR(hit.point.y, on.y, 0.01f) << "the mesh follows the spline to within its tessellation";
+    EXPECT_NEAR(hit.point.y, on.y, 0.01f)
+        << "the mesh follows the spline to within its tessellation";
     EXPECT_EQ(hit.object(), copy->child(i));
   }
 }
@@ -180,42 +186,54 @@ TEST_F(Content, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
   const Case cases[] = {
       {"a wrong CameraSetter field name",
        R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 5, "timeToChnage": 1}]}]})",
-       "/segments/0/zones/0/timeToChnage", "unknown field 'timeToChnage' on CameraSetter (did you mean 'timeToChange'?)"},
-      {"a wrong track field name", R"({"thisWaterLevel": 2, "segments": [)" + good + "]}", "/thisWaterLevel",
+       "/segments/0/zones/0/timeToChnage",
+       "unknown field 'timeToChnage' on CameraSetter (did you mean 'timeToChange'?)"},
+      {"a wrong track field name", R"({"thisWaterLevel": 2, "segments": [)" + good + "]}",
+       "/thisWaterLevel",
        "unknown field 'thisWaterLevel' on TrackParentScript (did you mean 'thisWaterLevelY'?)"},
-      {"a wrong segment key", R"({"segments": [{"piece": "straight", "finish": 50, "nodez": []}]})", "/segments/0/nodez",
-       "unknown key 'nodez' in a segment (expected one of: piece, name, nodes, profile, normalize_vertical, mirror, "
+      {"a wrong segment key", R"({"segments": [{"piece": "straight", "finish": 50, "nodez": []}]})",
+       "/segments/0/nodez",
+       "unknown key 'nodez' in a segment (expected one of: piece, name, nodes, profile, "
+       "normalize_vertical, mirror, "
        "offsetInfos, zones, finish, fall)"},
-      {"a wrong type", R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 5, "action": 3}]}]})",
+      {"a wrong type",
+       R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 5, "action": 3}]}]})",
        "/segments/0/zones/0/action", "expected a string, got a number"},
-      {"a wrong type in a node", R"({"segments": [{"nodes": [[0, 0, 0], [0, "up", 9]], "finish": 5}]})",
+      {"a wrong type in a node",
+       R"({"segments": [{"nodes": [[0, 0, 0], [0, "up", 9]], "finish": 5}]})",
        "/segments/0/nodes/1", "expected [x, y, z] (three numbers)"},
       {"a wrong type in an offset window",
        R"({"segments": [{"piece": "straight", "finish": 50, "offsetInfos": [{"startDistance": "10"}]}]})",
        "/segments/0/offsetInfos/0/startDistance", "expected a number, got a string"},
-      {"an unknown piece", R"({"segments": [{"piece": "stright"}, )" + good + "]}", "/segments/0/piece",
+      {"an unknown piece", R"({"segments": [{"piece": "stright"}, )" + good + "]}",
+       "/segments/0/piece",
        "segment piece: unknown template 'track/segments/stright' (no file " +
            library->path_of("track/segments/stright") + ")"},
       {"an unknown camera preset",
        R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 5, "camera": "drone"}]}]})",
        "/segments/0/zones/0/camera",
-       "camera preset: unknown template 'track/cameras/drone' (no file " + library->path_of("track/cameras/drone") + ")"},
+       "camera preset: unknown template 'track/cameras/drone' (no file " +
+           library->path_of("track/cameras/drone") + ")"},
       {"a zone out of order",
        R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 40}, {"at": 20}]}]})",
-       "/segments/0/zones/1/at", "zone out of order: at 20 comes after a zone at 40 (zones are listed by distance)"},
-      {"a zone without a distance", R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"name": "A"}]}]})",
+       "/segments/0/zones/1/at",
+       "zone out of order: at 20 comes after a zone at 40 (zones are listed by distance)"},
+      {"a zone without a distance",
+       R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"name": "A"}]}]})",
        "/segments/0/zones/0", "missing 'at' (the zone's distance into the segment)"},
-      {"a missing finish", R"({"segments": [{"piece": "straight"}, {"piece": "straight"}]})", "/segments/1",
+      {"a missing finish", R"({"segments": [{"piece": "straight"}, {"piece": "straight"}]})",
+       "/segments/1",
        "the last segment needs a 'finish' (the distance into it where the finish line goes)"},
-      {"a finish before the last segment", R"({"segments": [)" + good + ", " + good + "]}", "/segments/0/finish",
-       "only the last segment has a finish (this is segment 0 of 2)"},
+      {"a finish before the last segment", R"({"segments": [)" + good + ", " + good + "]}",
+       "/segments/0/finish", "only the last segment has a finish (this is segment 0 of 2)"},
       {"a dangling reference",
        R"({"segments": [{"piece": "straight", "finish": 50, "zones": [{"at": 5, "objectToHide": "#Nowhere"}]}]})",
        "/segments/0/zones/0/objectToHide", "'#Nowhere' names no object in this file"},
-      {"no segments", R"({"segments": []})", "/segments", "expected a list of at least one segment, got an empty list"},
+      {"no segments", R"({"segments": []})", "/segments",
+       "expected a list of at least one segment, got an empty list"},
       {"an unknown default camera", R"({"camera": "drone", "segments": [)" + good + "]}", "/camera",
-       "camera preset: unknown template 'track/cameras/drone' (no file " + library->path_of("track/cameras/drone") +
-           ")"},
+       "camera preset: unknown template 'track/cameras/drone' (no file " +
+           library->path_of("track/cameras/drone") + ")"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -223,23 +241,25 @@ TEST_F(Content, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
     const std::string file = track(name, c.json);
     const size_t before = library->errors().size();
     EXPECT_EQ(library->get("tracks/" + name), nullptr) << c.what;
-    const std::vector<eng::DataError> found(library->errors().begin() + static_cast<std::ptrdiff_t>(before),
-                                            library->errors().end());
+    const std::vector<eng::DataError> found(
+        library->errors().begin() + static_cast<std::ptrdiff_t>(before), library->errors().end());
     ASSERT_EQ(found.size(), 1u) << c.what << "\n" << errors();
-    EXPECT_EQ(found[0], (eng::DataError{file, c.path, c.message})) << c.what << "\n" << eng::to_string(found[0]);
+    EXPECT_EQ(found[0], (eng::DataError{file, c.path, c.message})) << c.what << "\n"
+                                                                   << eng::to_string(found[0]);
   }
 
   const std::string broken = track("broken", R"({"segments": [)");
   EXPECT_EQ(library->get("tracks/broken"), nullptr);
   EXPECT_EQ(library->errors().back().file, broken);
-  EXPECT_EQ(library->errors().back().message.rfind("not valid JSON", 0), 0u) << library->errors().back().message;
+  EXPECT_EQ(library->errors().back().message.rfind("not valid JSON", 0), 0u)
+      << library->errors().back().message;
 
   const size_t before = library->errors().size();
   EXPECT_EQ(library->get("tracks/none"), nullptr);
   ASSERT_EQ(library->errors().size(), before + 1);
-  EXPECT_EQ(library->errors().back(),
-            (eng::DataError{files->TrackPath("tracks/none"), "",
-                            "unknown template 'tracks/none' (no file " + files->TrackPath("tracks/none") + ")"}));
+  EXPECT_EQ(library->errors().back(), (eng::DataError{files->TrackPath("tracks/none"), "",
+                                                      "unknown template 'tracks/none' (no file " +
+                                                          files->TrackPath("tracks/none") + ")"}));
 }
 
 // A number that is not finite or is huge, or a list too long, would hang or break the race: each
@@ -254,7 +274,8 @@ TEST_F(Content, HugeOrNonFiniteNumbersAndOverlongListsAreRefusedAtTheirPlace) {
     return out;
   };
   std::string zones;
-  for (int i = 0; i < 1001; ++i) zones += std::string(i ? ", " : "") + "{\"at\": " + std::to_string(i % 90) + "}";
+  for (int i = 0; i < 1001; ++i)
+    zones += std::string(i ? ", " : "") + "{\"at\": " + std::to_string(i % 90) + "}";
   struct Case {
     const char* what;
     std::string json;
@@ -262,36 +283,43 @@ TEST_F(Content, HugeOrNonFiniteNumbersAndOverlongListsAreRefusedAtTheirPlace) {
     std::string message;
   };
   const Case cases[] = {
-      {"a zone field", head + R"("zones": [{"at": 5, "timeToChange": "nan"}]}]})", "/segments/0/zones/0/timeToChange",
-       "expected a finite number, got nan"},
-      {"a track field", R"({"thisWaterLevelY": -1e9, "segments": [{"piece": "straight", "finish": 50}]})",
+      {"a zone field", head + R"("zones": [{"at": 5, "timeToChange": "nan"}]}]})",
+       "/segments/0/zones/0/timeToChange", "expected a finite number, got nan"},
+      {"a track field",
+       R"({"thisWaterLevelY": -1e9, "segments": [{"piece": "straight", "finish": 50}]})",
        "/thisWaterLevelY", "expected a number from -1e+06 to 1e+06, got -1e+09"},
-      {"a list of track floats", R"({"checkPointsDistances": [10, "-inf"], "segments": [{"piece": "straight", "finish": 50}]})",
+      {"a list of track floats",
+       R"({"checkPointsDistances": [10, "-inf"], "segments": [{"piece": "straight", "finish": 50}]})",
        "/checkPointsDistances/1", "expected a finite number, got -inf"},
-      {"an offset window", head + R"("offsetInfos": [{"endPosOffset": {"x": "inf", "y": 0, "z": 0}}]}]})",
+      {"an offset window",
+       head + R"("offsetInfos": [{"endPosOffset": {"x": "inf", "y": 0, "z": 0}}]}]})",
        "/segments/0/offsetInfos/0/endPosOffset", "'x': expected a finite number, got inf"},
-      {"a node's tangent", R"({"segments": [{"nodes": [[0, 0, 0], {"position": [0, 0, 9], "out_tangent": {"x": 0, "y": 1e7, "z": 0}}], "finish": 5}]})",
+      {"a node's tangent",
+       R"({"segments": [{"nodes": [[0, 0, 0], {"position": [0, 0, 9], "out_tangent": {"x": 0, "y": 1e7, "z": 0}}], "finish": 5}]})",
        "/segments/0/nodes/1/out_tangent", "'y': expected a number from -1e+06 to 1e+06, got 1e+07"},
-      {"a node in object form", R"({"segments": [{"nodes": [[0, 0, 0], {"position": {"x": 0, "y": "nan", "z": 9}}], "finish": 5}]})",
+      {"a node in object form",
+       R"({"segments": [{"nodes": [[0, 0, 0], {"position": {"x": 0, "y": "nan", "z": 9}}], "finish": 5}]})",
        "/segments/0/nodes/1/position", "'y': expected a finite number, got nan"},
       {"an obstacle's position",
-       head + R"("zones": [{"at": 5, "obstacle": {"instance": "obstacles/post", "position": {"x": "nan", "y": 0, "z": 0}}}]}]})",
+       head +
+           R"("zones": [{"at": 5, "obstacle": {"instance": "obstacles/post", "position": {"x": "nan", "y": 0, "z": 0}}}]}]})",
        "/segments/0/zones/0/obstacle/position", "'x': expected a finite number, got nan"},
       {"a camera's field of view", head + R"("zones": [{"at": 5, "camera": {"fov": 1e9}}]}]})",
        "/segments/0/zones/0/camera/fov", "expected a number from -1e+06 to 1e+06, got 1e+09"},
-      {"the finish", R"({"segments": [{"piece": "straight", "finish": "inf"}]})", "/segments/0/finish",
-       "expected a finite number, got inf"},
+      {"the finish", R"({"segments": [{"piece": "straight", "finish": "inf"}]})",
+       "/segments/0/finish", "expected a finite number, got inf"},
       {"a profile point", head + R"("profile": [[0, 0], ["nan", 0]]}]})", "/segments/0/profile/1",
        "[0]: expected a finite number, got nan"},
-      {"too many profile points", head + R"("profile": [)" + repeat(257, "[0, 0]") + "]}]}", "/segments/0/profile",
-       "expected at most 256 profile points, got 257"},
+      {"too many profile points", head + R"("profile": [)" + repeat(257, "[0, 0]") + "]}]}",
+       "/segments/0/profile", "expected at most 256 profile points, got 257"},
       {"too many zones", head + R"("zones": [)" + zones + "]}]}", "/segments/0/zones",
        "expected at most 1000 zones in a segment, got 1001"},
-      {"too many segments", R"({"segments": [)" + repeat(1001, R"({"piece": "straight"})") + "]}", "/segments",
-       "expected at most 1000 segments, got 1001"},
+      {"too many segments", R"({"segments": [)" + repeat(1001, R"({"piece": "straight"})") + "]}",
+       "/segments", "expected at most 1000 segments, got 1001"},
       {"a track too long to race",
        R"({"segments": [{"nodes": [[0, 0, 0], [0, 0, 60000]]}, {"nodes": [[0, 0, 0], [0, 0, 60000]], "finish": 5}]})",
-       "/segments/1", "the track is 120000 long by the end of this segment; a track is at most 100000"},
+       "/segments/1",
+       "the track is 120000 long by the end of this segment; a track is at most 100000"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -299,17 +327,20 @@ TEST_F(Content, HugeOrNonFiniteNumbersAndOverlongListsAreRefusedAtTheirPlace) {
     const std::string file = track(name, c.json);
     const size_t before = library->errors().size();
     EXPECT_EQ(library->get("tracks/" + name), nullptr) << c.what;
-    const std::vector<eng::DataError> found(library->errors().begin() + static_cast<std::ptrdiff_t>(before),
-                                            library->errors().end());
+    const std::vector<eng::DataError> found(
+        library->errors().begin() + static_cast<std::ptrdiff_t>(before), library->errors().end());
     ASSERT_EQ(found.size(), 1u) << c.what << "\n" << errors();
-    EXPECT_EQ(found[0], (eng::DataError{file, c.path, c.message})) << c.what << "\n" << eng::to_string(found[0]);
+    EXPECT_EQ(found[0], (eng::DataError{file, c.path, c.message})) << c.what << "\n"
+                                                                   << eng::to_string(found[0]);
   }
 
   // A piece is held to the same: its own file is named.
   const std::string bad = piece("wild", R"({"nodes": [[0, 0, 0], [0, 0, 50], [0, 0, 1e300]]})");
   track("wild", R"({"segments": [{"piece": "wild", "finish": 10}]})");
   EXPECT_EQ(library->get("tracks/wild"), nullptr);
-  EXPECT_NE(errors().find(bad + ":/nodes/2: [2]: expected a number from -1e+06 to 1e+06, got 1e+300"), std::string::npos)
+  EXPECT_NE(
+      errors().find(bad + ":/nodes/2: [2]: expected a number from -1e+06 to 1e+06, got 1e+300"),
+      std::string::npos)
       << errors();
 }
 
@@ -335,7 +366,8 @@ TEST_F(Content, ASharedPieceServesTwoTracks) {
   EXPECT_EQ(library->path_of("track/segments/bend"), bend);
 
   EXPECT_EQ(ChildNames(a->child(0)->find_child("ObstaclesParent")), Names{"Bend Camera"});
-  EXPECT_EQ(ChildNames(b->child(0)->find_child("ObstaclesParent")), (Names{"Early", "Bend Camera", "Late"}))
+  EXPECT_EQ(ChildNames(b->child(0)->find_child("ObstaclesParent")),
+            (Names{"Early", "Bend Camera", "Late"}))
       << "a track's zones merge with the piece's by distance";
   EXPECT_EQ(b->child(0)->name(), "Left Bend");
 
@@ -350,7 +382,9 @@ TEST_F(Content, ASharedPieceServesTwoTracks) {
   EXPECT_LT(endB->child(0)->forward().x, -0.5f);
 
   // A zone naming no camera takes its track's default.
-  auto fov = [](eng::Object* zone) { return zone->find_child("TargetCameraTr")->get<eng::Camera>()->field_of_view; };
+  auto fov = [](eng::Object* zone) {
+    return zone->find_child("TargetCameraTr")->get<eng::Camera>()->field_of_view;
+  };
   EXPECT_EQ(fov(b->child(0)->find_child("ObstaclesParent/Early")), 50.0f);
   EXPECT_EQ(fov(a->child(0)->find_child("ObstaclesParent/Bend Camera")), 50.0f);
 
@@ -365,12 +399,14 @@ TEST_F(Content, ASharedPieceServesTwoTracks) {
 }
 
 TEST_F(Content, ABrokenPieceIsReportedOnceInItsOwnFile) {
-  const std::string bad = piece("bad", R"({"nodes": [[0, 0, 0], [0, 0, 10]], "zones": [{"at": 1, "lockPersPos": 1}]})");
+  const std::string bad =
+      piece("bad", R"({"nodes": [[0, 0, 0], [0, 0, 10]], "zones": [{"at": 1, "lockPersPos": 1}]})");
   track("a", R"({"segments": [{"piece": "bad", "finish": 5}]})");
   const std::string b = track("b", R"({"segments": [{"piece": "bad", "finish": 5}]})");
   EXPECT_EQ(library->get("tracks/a"), nullptr);
   EXPECT_EQ(library->get("tracks/b"), nullptr);
-  const std::string see = "segment piece: template 'track/segments/bad' has errors (see " + bad + ")";
+  const std::string see =
+      "segment piece: template 'track/segments/bad' has errors (see " + bad + ")";
   ASSERT_EQ(library->errors().size(), 3u) << errors();
   EXPECT_EQ(library->errors()[0].file, bad);
   EXPECT_EQ(library->errors()[0].json_path, "/zones/0/lockPersPos");

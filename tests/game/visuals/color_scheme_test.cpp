@@ -24,14 +24,16 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTolerance = 1e-4f;
 const char* const kWaterColors[] = {"_DepthGradientShallow", "_DepthGradientDeep", "_FoamColor"};
 
-std::shared_ptr<eng::Material> AddMaterial(const std::string& name, const std::string& shader, eng::Color main) {
+std::shared_ptr<eng::Material> AddMaterial(const std::string& name, const std::string& shader,
+                                           eng::Color main) {
   auto m = std::make_shared<eng::Material>(name, shader);
   m->set_color("_ColorMain", main);
   eng::materials().add(m);
   return m;
 }
 
-std::shared_ptr<eng::Material> AddWater(const std::string& name, float shallowAlpha, float deepAlpha, float foamAlpha) {
+std::shared_ptr<eng::Material> AddWater(const std::string& name, float shallowAlpha,
+                                        float deepAlpha, float foamAlpha) {
   auto m = std::make_shared<eng::Material>(name, "water");
   m->set_color("_DepthGradientShallow", {0.2f, 0.8f, 0.9f, shallowAlpha});
   m->set_color("_DepthGradientDeep", {0.1f, 0.3f, 0.7f, deepAlpha});
@@ -57,7 +59,8 @@ struct Scheme : ::testing::Test {
     AddMaterial("sky", "sky", {});
     AddWater("water", 1.0f, 1.0f, 1.0f);
     AddMaterial("fogplane", "fog_plane", {})->set_float("_Transparency", -1.0f);
-    for (const char* shared : {"blade1", "blade2", "obstacle1", "obstacle2"}) AddMaterial(shared, "obstacle", {});
+    for (const char* shared : {"blade1", "blade2", "obstacle1", "obstacle2"})
+      AddMaterial(shared, "obstacle", {});
     for (int e = 0; e < 3; ++e) {
       const std::string n = std::to_string(e);
       const float tint = 0.1f + 0.3f * static_cast<float>(e);
@@ -92,7 +95,8 @@ struct Scheme : ::testing::Test {
       scheme->materialSky.push_back("sky" + n);
       scheme->materialWater.push_back(e == 1 ? "" : "water" + n);
       scheme->colorFog.push_back({0.1f * static_cast<float>(e), 0.5f, 0.9f, 1.0f});
-      scheme->fogDistances.push_back({10.0f * static_cast<float>(e + 1), 100.0f * static_cast<float>(e + 1)});
+      scheme->fogDistances.push_back(
+          {10.0f * static_cast<float>(e + 1), 100.0f * static_cast<float>(e + 1)});
       scheme->bladeMaterials.push_back({true, "bladeA" + n, "bladeB" + n});
       scheme->obstacle_1_Materials.push_back("obstacleA" + n);
       scheme->obstacle_2_Materials.push_back("obstacleB" + n);
@@ -156,7 +160,8 @@ TEST_F(Scheme, ForceStartCopiesTheEnvironmentIntoEverySharedLook) {
   EXPECT_EQ(M("blade2").get_color("_ColorMain"), M("bladeB2").get_color("_ColorMain"));
   EXPECT_EQ(M("obstacle1").get_color("_ColorMain"), M("obstacleA2").get_color("_ColorMain"));
   EXPECT_EQ(M("obstacle2").get_color("_ColorMain"), M("obstacleB2").get_color("_ColorMain"));
-  for (const char* prop : kWaterColors) EXPECT_EQ(M("water").get_color(prop), M("water2").get_color(prop)) << prop;
+  for (const char* prop : kWaterColors)
+    EXPECT_EQ(M("water").get_color(prop), M("water2").get_color(prop)) << prop;
   EXPECT_FLOAT_EQ(M("water").get_float("_WaveSpeed"), 2.0f);
   EXPECT_TRUE(waterRenderer->enabled());
   // Both sides of the (empty) blend have water and the fog plane is not asked to hide it.
@@ -224,7 +229,8 @@ TEST_F(Scheme, BlendFromDryLandToWaterShowsTheWaterAndClearsTheFogPlane) {
   EXPECT_NEAR(FogPlane(), 0.33f * (1.0f - r), kTolerance);
 
   Frames(70);
-  for (const char* prop : kWaterColors) EXPECT_EQ(M("water").get_color(prop), M("water2").get_color(prop)) << prop;
+  for (const char* prop : kWaterColors)
+    EXPECT_EQ(M("water").get_color(prop), M("water2").get_color(prop)) << prop;
   EXPECT_NEAR(FogPlane(), 0.0f, kTolerance);
 }
 
@@ -236,7 +242,8 @@ TEST_F(Scheme, BetweenTwoWateredEnvironmentsTheFogPlaneFollowsItsCurveWhenAskedT
   EXPECT_FLOAT_EQ(scheme->settingRatio, 1.0f);
   EXPECT_NEAR(FogPlane(), 0.5f, kTolerance);
   // The first environment's water stays: the fog plane is what hides it.
-  for (const char* prop : kWaterColors) EXPECT_EQ(M("water").get_color(prop), M("water0").get_color(prop)) << prop;
+  for (const char* prop : kWaterColors)
+    EXPECT_EQ(M("water").get_color(prop), M("water0").get_color(prop)) << prop;
   Frames(3);
   EXPECT_NEAR(FogPlane(), 0.5f, kTolerance);
 }
@@ -251,12 +258,14 @@ TEST_F(Scheme, TheDeveloperButtonTwiceReturnsToTheStartingLook) {
 
   scheme->ChangeSettingOnButton();
   EXPECT_FLOAT_EQ(scheme->settingRatio, 0.0f);
-  for (const char* prop : kWaterColors) EXPECT_EQ(M("water").get_color(prop), M("water0").get_color(prop)) << prop;
+  for (const char* prop : kWaterColors)
+    EXPECT_EQ(M("water").get_color(prop), M("water0").get_color(prop)) << prop;
   EXPECT_FLOAT_EQ(FogPlane(), 0.0f);
 
   scheme->ChangeSettingOnButton();
   EXPECT_FLOAT_EQ(scheme->settingRatio, 1.0f);
-  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(M("water").get_color(kWaterColors[i]), before[i]);
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(M("water").get_color(kWaterColors[i]), before[i]);
   EXPECT_FLOAT_EQ(FogPlane(), fogBefore);
   // Nothing blends on by itself afterwards.
   Frames(3);

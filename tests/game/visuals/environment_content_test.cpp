@@ -55,12 +55,13 @@ TEST_F(Environments, EverySchemeMaterialLoadsWithTheShaderOfItsSlot) {
     expect(scheme->obstacle_2_Materials[e], "obstacle");
     EXPECT_NE(scheme->enviroments[e].get(), nullptr) << "scenery " << e;
   }
-  for (const std::string* shared : {&scheme->refMaterialFloor, &scheme->refMaterialSky, &scheme->refMaterialWater,
-                                    &scheme->refMaterialBlade_1, &scheme->refMaterialBlade_2,
-                                    &scheme->refMaterialObstacle_1, &scheme->refMaterialObstacle_2,
-                                    &scheme->fogPlaneMaterial})
+  for (const std::string* shared :
+       {&scheme->refMaterialFloor, &scheme->refMaterialSky, &scheme->refMaterialWater,
+        &scheme->refMaterialBlade_1, &scheme->refMaterialBlade_2, &scheme->refMaterialObstacle_1,
+        &scheme->refMaterialObstacle_2, &scheme->fogPlaneMaterial})
     EXPECT_NE(eng::materials().get(*shared), nullptr) << *shared;
-  EXPECT_TRUE(eng::materials().errors().empty()) << eng::to_string(eng::materials().errors().front());
+  EXPECT_TRUE(eng::materials().errors().empty())
+      << eng::to_string(eng::materials().errors().front());
 }
 
 TEST_F(Environments, DaySunsetAndNightBlocksEachLookTheirOwn) {
@@ -79,13 +80,15 @@ TEST_F(Environments, DaySunsetAndNightBlocksEachLookTheirOwn) {
     const bool water = !scheme->materialWater[static_cast<size_t>(scheme->firstEnv)].empty();
     ASSERT_NE(scheme->refRendererWater.get(), nullptr);
     EXPECT_EQ(scheme->refRendererWater->enabled(), water) << "track index " << trackIndex;
-    EXPECT_EQ(eng::find_render_settings(w)->fog_color, scheme->colorFog[static_cast<size_t>(scheme->firstEnv)]);
+    EXPECT_EQ(eng::find_render_settings(w)->fog_color,
+              scheme->colorFog[static_cast<size_t>(scheme->firstEnv)]);
     eng::Object* scenery = scheme->enviroments[static_cast<size_t>(scheme->firstEnv)];
     EXPECT_TRUE(scenery->active_in_hierarchy()) << "track index " << trackIndex;
   }
   EXPECT_EQ(skies.size(), 3u);
   // The first block is the day by the sea.
-  EXPECT_FALSE(scheme->materialWater[static_cast<size_t>(scheme->EnvironmentForTrackIndex(1))].empty());
+  EXPECT_FALSE(
+      scheme->materialWater[static_cast<size_t>(scheme->EnvironmentForTrackIndex(1))].empty());
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(Visuals, TerrainTilesAreNoiseGridsLaidEndToEnd) {
   ASSERT_EQ(parent->child_count(), 2u);
   EXPECT_EQ(parent->child(0)->name(), "0");
   EXPECT_EQ(parent->child(1)->name(), "1");
-  ExpectNear(parent->child(1)->local_position(), {0.0f, 0.0f, 20.0f}, "second tile one tile length on");
+  ExpectNear(parent->child(1)->local_position(), {0.0f, 0.0f, 20.0f},
+             "second tile one tile length on");
   const eng::quat tilt = eng::angle_axis(15.0f, {1.0f, 0.0f, 0.0f});
   EXPECT_NEAR(std::abs(glm::dot(parent->local_rotation(), tilt)), 1.0f, kTolerance);
 
@@ -117,7 +118,8 @@ TEST_F(Visuals, TerrainTilesAreNoiseGridsLaidEndToEnd) {
   // one tile's worth of z.
   const eng::Mesh& second = *parent->child(1)->get<TerrainGenerator>()->mesh;
   const size_t v = 3 * 11 + 7;
-  ExpectNear(second.vertices[v], {4.0f, -eng::perlin(0.7f * 3.0f, 0.3f * 2.0f + 2.0f) * 5.0f, 6.0f});
+  ExpectNear(second.vertices[v],
+             {4.0f, -eng::perlin(0.7f * 3.0f, 0.3f * 2.0f + 2.0f) * 5.0f, 6.0f});
   EXPECT_NEAR(second.uv[v].x, 0.7f, kTolerance);
   EXPECT_NEAR(second.uv[v].y, 0.3f, kTolerance);
   EXPECT_EQ(second.tangents[v], eng::vec4(1.0f, 0.0f, 0.0f, -1.0f));
@@ -148,7 +150,8 @@ TEST_F(Visuals, TerrainDeveloperKeysRegenerateAndStepTheSaveCounter) {
   w.input().queue_key(eng::Key::T, true);
   w.input().queue_key(eng::Key::Y, true);
   Frames(1);
-  EXPECT_FLOAT_EQ(terrain->object()->child(0)->get<TerrainGenerator>()->mesh->vertices[7].y, before * 3.0f);
+  EXPECT_FLOAT_EQ(terrain->object()->child(0)->get<TerrainGenerator>()->mesh->vertices[7].y,
+                  before * 3.0f);
   EXPECT_EQ(terrain->saveCounter, 1);
   w.input().queue_key(eng::Key::Y, false);
   Frames(1);
@@ -199,7 +202,8 @@ TEST_F(GuideLine, IsLaidAlongTheSplineAndLitJustAheadOfTheRunner) {
   guide->object()->set_active(true);
   Frames(1);
   ASSERT_EQ(line->position_count(), 5u);
-  for (size_t i = 0; i < 5; ++i) ExpectNear(line->positions[i], {0.0f, 0.0f, 25.0f * static_cast<float>(i)});
+  for (size_t i = 0; i < 5; ++i)
+    ExpectNear(line->positions[i], {0.0f, 0.0f, 25.0f * static_cast<float>(i)});
 
   const eng::Gradient& g = line->color_gradient;
   ASSERT_EQ(g.alpha_keys().size(), 3u);
@@ -208,7 +212,8 @@ TEST_F(GuideLine, IsLaidAlongTheSplineAndLitJustAheadOfTheRunner) {
   EXPECT_NEAR(g.alpha_keys()[2].time, 0.4f, kTolerance);
   const struct {
     float t, alpha;
-  } samples[] = {{0.05f, 0.0f}, {0.1f, 0.0f}, {0.15f, 0.5f}, {0.2f, 1.0f}, {0.3f, 0.5f}, {0.4f, 0.0f}, {0.9f, 0.0f}};
+  } samples[] = {{0.05f, 0.0f}, {0.1f, 0.0f}, {0.15f, 0.5f}, {0.2f, 1.0f},
+                 {0.3f, 0.5f},  {0.4f, 0.0f}, {0.9f, 0.0f}};
   for (const auto& s : samples) EXPECT_NEAR(g.evaluate(s.t).a, s.alpha, kTolerance) << "t " << s.t;
   EXPECT_EQ(g.evaluate(0.2f).with_alpha(1.0f), eng::Color::white());
 
@@ -313,8 +318,10 @@ TEST_F(PathLines, ATrackOfAnyLengthIsLaidInBoundedSteps) {
   const size_t count = paths->pointsDistances.size();
   EXPECT_EQ(count, PathRendererScript::kMaxLinePoints);
   EXPECT_EQ(paths->pointsDistances.back(), 0.0f);
-  EXPECT_NEAR(paths->pointsDistances.front(), 1e9f * (1.0f - 1.0f / static_cast<float>(count)), 1e3f);
-  for (size_t j = 1; j < count; ++j) ASSERT_GT(paths->pointsDistances[j - 1], paths->pointsDistances[j]) << j;
+  EXPECT_NEAR(paths->pointsDistances.front(), 1e9f * (1.0f - 1.0f / static_cast<float>(count)),
+              1e3f);
+  for (size_t j = 1; j < count; ++j)
+    ASSERT_GT(paths->pointsDistances[j - 1], paths->pointsDistances[j]) << j;
   EXPECT_EQ(lines[0]->position_count(), count);
 }
 
@@ -392,7 +399,8 @@ TEST_F(Visuals, LightPointSitsBeyondThePlayerAndReachesTheSharedBodyMaterials) {
 
   EXPECT_EQ(setter->CameraTransform.get(), camera);
   ExpectNear(setter->object()->position(), {0.0f, 1.0f, 20.0f});
-  for (const auto& m : {body, shorts}) EXPECT_EQ(m->get_vector("_LightPosVector"), eng::vec4(0.0f, 1.0f, 20.0f, 1.0f));
+  for (const auto& m : {body, shorts})
+    EXPECT_EQ(m->get_vector("_LightPosVector"), eng::vec4(0.0f, 1.0f, 20.0f, 1.0f));
   EXPECT_EQ(skin->shared_material(0), body.get()) << "no per-renderer copy";
 }
 

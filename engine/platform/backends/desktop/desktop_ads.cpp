@@ -20,7 +20,8 @@ DesktopAds::~DesktopAds() {
   if (file_) std::fclose(file_);
 }
 
-void DesktopAds::write(std::string_view kind, std::string_view name, const AnalyticsFields& fields) {
+void DesktopAds::write(std::string_view kind, std::string_view name,
+                       const AnalyticsFields& fields) {
   if (tracer().is_open()) {
     AnalyticsFields t{{kind == "ad" ? "call" : "name", name}};
     t.insert(t.end(), fields.begin(), fields.end());

@@ -20,7 +20,9 @@ namespace eng {
 // Rectangles in pixels, origin at the bottom left like the pointer.
 struct AdRect {
   float x = 0, y = 0, width = 0, height = 0;
-  bool contains(vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool contains(vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
 };
 
 // Where a placeholder screen's parts sit on a width x height screen: the close button at the top

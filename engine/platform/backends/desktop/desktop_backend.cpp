@@ -87,7 +87,8 @@ struct DesktopBackend::Impl {
     SDL_GetWindowSize(window, &ww, &wh);
     const float sx = ww > 0 ? static_cast<float>(drawable_w) / static_cast<float>(ww) : 1.0f;
     const float sy = wh > 0 ? static_cast<float>(drawable_h) / static_cast<float>(wh) : 1.0f;
-    return {static_cast<float>(x) * sx, static_cast<float>(drawable_h) - static_cast<float>(y) * sy};
+    return {static_cast<float>(x) * sx,
+            static_cast<float>(drawable_h) - static_cast<float>(y) * sy};
   }
   // Touch coordinates are 0..1 of the window from the top left.
   vec2 touch_to_pixels(float x, float y) const {
@@ -169,7 +170,8 @@ void DesktopBackend::Impl::draw_ad_screen(const AdScreen& ad) const {
   const AdScreenLayout l = ad_screen_layout(drawable_w, drawable_h);
   const bool rewarded = ad.kind == AdScreen::Kind::Rewarded;
   gl_enable(kGlScissorTest);
-  fill({0, 0, static_cast<float>(drawable_w), static_cast<float>(drawable_h)}, {0.07f, 0.08f, 0.11f});
+  fill({0, 0, static_cast<float>(drawable_w), static_cast<float>(drawable_h)},
+       {0.07f, 0.08f, 0.11f});
   fill(l.panel, rewarded ? Rgb{0.16f, 0.55f, 0.95f} : Rgb{0.98f, 0.55f, 0.16f});
   // The play sign: a triangle pointing right, drawn as thin vertical strips that shrink.
   const float size = std::min(l.panel.width, l.panel.height) * 0.35f;
@@ -178,7 +180,8 @@ void DesktopBackend::Impl::draw_ad_screen(const AdScreen& ad) const {
   constexpr int kStrips = 24;
   for (int i = 0; i < kStrips; ++i) {
     const float half = size * 0.5f * (1.0f - static_cast<float>(i) / kStrips);
-    fill({x0 + size * static_cast<float>(i) / kStrips, cy - half, size / kStrips + 1.0f, 2.0f * half},
+    fill({x0 + size * static_cast<float>(i) / kStrips, cy - half, size / kStrips + 1.0f,
+          2.0f * half},
          {1.0f, 1.0f, 1.0f});
   }
   fill(l.progress, {0.25f, 0.27f, 0.32f});
@@ -218,7 +221,8 @@ bool DesktopBackend::open(const BackendConfig& config, std::string* error) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!(driver && *driver) && !(x11 && *x11) && !(wayland && *wayland))
     return fail("neither DISPLAY nor WAYLAND_DISPLAY is set");
-  if (config.window_width <= 0 || config.window_height <= 0) return fail("the window needs a positive size");
+  if (config.window_width <= 0 || config.window_height <= 0)
+    return fail("the window needs a positive size");
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(fmt::format("cannot start SDL video: {}", SDL_GetError()));
@@ -231,12 +235,13 @@ bool DesktopBackend::open(const BackendConfig& config, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-  impl_->window =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.window_width,
-                       config.window_height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  impl_->window = SDL_CreateWindow(
+      config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.window_width,
+      config.window_height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) return fail(fmt::format("cannot open a window: {}", SDL_GetError()));
   impl_->context = SDL_GL_CreateContext(impl_->window);
-  if (!impl_->context) return fail(fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError()));
+  if (!impl_->context)
+    return fail(fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError()));
   if (SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0)
     return fail(fmt::format("cannot use the OpenGL ES context: {}", SDL_GetError()));
   // Vsync where the driver has it; pacing in end_frame covers the rest.
@@ -250,7 +255,8 @@ bool DesktopBackend::open(const BackendConfig& config, std::string* error) {
   impl_->gl_disable = reinterpret_cast<GlToggle>(SDL_GL_GetProcAddress("glDisable"));
   if (!impl_->gl_clear_color || !impl_->gl_clear || !impl_->gl_viewport || !impl_->gl_scissor ||
       !impl_->gl_enable || !impl_->gl_disable)
-    return fail("the OpenGL ES driver lacks one of glClear, glClearColor, glViewport, glScissor, glEnable");
+    return fail(
+        "the OpenGL ES driver lacks one of glClear, glClearColor, glViewport, glScissor, glEnable");
 
   SDL_GL_GetDrawableSize(impl_->window, &impl_->drawable_w, &impl_->drawable_h);
   impl_->quit = false;
@@ -264,7 +270,8 @@ void DesktopBackend::pump(World& world) {
   if (!m.window) return;
   const uint64_t now = SDL_GetPerformanceCounter();
   if (m.last_pump != 0) {
-    const double dt = static_cast<double>(now - m.last_pump) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double dt =
+        static_cast<double>(now - m.last_pump) / static_cast<double>(SDL_GetPerformanceFrequency());
     m.frame_time = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
   }
   m.last_pump = now;

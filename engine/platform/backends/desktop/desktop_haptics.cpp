@@ -50,8 +50,9 @@ class DesktopHaptics : public Haptics {
     rumble(rumble_for(preset));
   }
   void transient(float intensity, float sharpness) override {
-    trace("haptic",
-          {{"kind", "transient"}, {"intensity", trace_float(intensity)}, {"sharpness", trace_float(sharpness)}});
+    trace("haptic", {{"kind", "transient"},
+                     {"intensity", trace_float(intensity)},
+                     {"sharpness", trace_float(sharpness)}});
     // A transient is a tap: the length of a light impact.
     rumble(rumble_for_pulse(intensity, sharpness, 0.03f));
   }
@@ -82,7 +83,8 @@ class DesktopHaptics : public Haptics {
         if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
     if (!controller_) return;
     auto level = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
-    SDL_GameControllerRumble(controller_, level(r.low), level(r.high), static_cast<Uint32>(r.milliseconds));
+    SDL_GameControllerRumble(controller_, level(r.low), level(r.high),
+                             static_cast<Uint32>(r.milliseconds));
   }
 
   SDL_GameController* controller_ = nullptr;

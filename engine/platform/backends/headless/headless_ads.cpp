@@ -24,7 +24,9 @@ int HeadlessAds::count(std::string_view call) const {
   return n;
 }
 
-void HeadlessAds::game_started(std::string_view level_text) { record("game_started", {{"level", level_text}}); }
+void HeadlessAds::game_started(std::string_view level_text) {
+  record("game_started", {{"level", level_text}});
+}
 
 void HeadlessAds::game_finished(bool completed, int score, std::string_view level_text) {
   record("game_finished", {{"completed", completed}, {"score", score}, {"level", level_text}});

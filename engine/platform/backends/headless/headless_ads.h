@@ -16,8 +16,9 @@ namespace eng {
 class HeadlessAds : public Ads {
  public:
   struct Call {
-    std::string call;        // "game_started", "show_rewarded", "analytics", ...
-    AnalyticsFields fields;  // the call's arguments (for "analytics": name, then the event's fields)
+    std::string call;  // "game_started", "show_rewarded", "analytics", ...
+    AnalyticsFields
+        fields;  // the call's arguments (for "analytics": name, then the event's fields)
   };
 
   void game_started(std::string_view level_text) override;

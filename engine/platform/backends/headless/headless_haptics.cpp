@@ -25,8 +25,9 @@ void HeadlessHaptics::play(HapticPreset preset) {
 
 void HeadlessHaptics::transient(float intensity, float sharpness) {
   calls_.push_back({"transient", intensity, sharpness});
-  trace("haptic",
-        {{"kind", "transient"}, {"intensity", trace_float(intensity)}, {"sharpness", trace_float(sharpness)}});
+  trace("haptic", {{"kind", "transient"},
+                   {"intensity", trace_float(intensity)},
+                   {"sharpness", trace_float(sharpness)}});
 }
 
 void HeadlessHaptics::continuous(float intensity, float sharpness, float duration) {
