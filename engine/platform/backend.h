@@ -9,6 +9,9 @@
 
 namespace eng {
 
+// Exactly 1/60 s, the frame time of every headless run (and of input scripts' fN lines).
+inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
 class World;
 
 struct BackendConfig {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/input.h"
-#include "engine/platform/backends/headless/headless_backend.h"
+#include "engine/platform/backend.h"
 
 namespace eng {
 

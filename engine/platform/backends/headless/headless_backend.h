@@ -12,9 +12,6 @@
 
 namespace eng {
 
-// Exactly 1/60 s, the frame time of every headless run.
-inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
-
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(std::uint32_t seed = 1);
