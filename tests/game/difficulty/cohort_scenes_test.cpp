@@ -25,7 +25,6 @@ namespace keys = StoredKeys;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kPanel = "ABTestPanel";
 
 struct CohortScenes : game_test::GameWorld {

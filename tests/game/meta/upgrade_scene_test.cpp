@@ -20,7 +20,6 @@ namespace keys = StoredKeys;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kSpeedButton = "GameCanvas/GameScreen/Panel/SpeedUpgradeButton";
 
 struct UpgradeScene : game_test::ContentWorld {

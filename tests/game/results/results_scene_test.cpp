@@ -27,7 +27,6 @@
 namespace {
 
 namespace keys = StoredKeys;
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct ResultsInTheGameScene : game_test::GameWorld {
   eng::Localization loc;
