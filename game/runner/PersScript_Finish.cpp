@@ -143,8 +143,8 @@ void PersScript::LoseInAdvance() {
   // A revive wait that is running skips the rest of its time.
   thisRegenerationTimer = 100.0f;
 
-  // Obstacles cannot reach into the runner's body yet, so no blade is ever
-  // inside it: the runner stands up where it is at once.
+  // The runner stands up where it is at once, even with a blade inside its
+  // body: waiting for a safe moment first is not built for this case.
   eng::log_info("Early Stop");
   object()->set_local_position(eng::vec3(0.0f, 0.2f, 0.0f));
   if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get())
