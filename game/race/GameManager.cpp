@@ -302,6 +302,7 @@ eng::Routine GameManager::HoldTutorial() {
   co_await eng::wait_seconds(delay);
   PersScript* player = PersScript::playerPersScript.get();
   if (!player || player->mouseHolded || player->overallDistance >= kHoldTutorialDistance) co_return;
+  if (lose || win) co_return;
   if (level == 1) player->mayShowHoldTutorial = true;
   // The upgrade tutorial's hand comes first; the upgrade manager shows the
   // hint once the player has dealt with it.

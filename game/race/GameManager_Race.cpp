@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
+#include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
@@ -82,10 +83,17 @@ void GameManager::Finish(PersScript* persScript, bool /*moveCamera*/, bool trigg
     Lose();
 }
 
+void GameManager::HideWorldOverlays() {
+  SetShown(holdTutorialGO.get(), false);
+  for (PersScript* runner : world().find_objects_of_type<PersScript>())
+    SetShown(runner->playerIndication.get(), false);
+}
+
 void GameManager::Lose() {
   if (lose) return;
   lose = true;
   Haptic(eng::HapticPreset::Failure);
+  HideWorldOverlays();
   if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
   if (LevelLostScreen* lost = UIManager::LevelLost.get()) lost->EnableScreen();
   // The player's zero-based place among the finishers; lost in advance it
@@ -106,6 +114,7 @@ void GameManager::Win(int /*addedGemCount*/) {
   if (win) return;
   Haptic(eng::HapticPreset::Success);
   eng::services().ads->game_finished(true, kReportedScore, std::to_string(level));
+  HideWorldOverlays();
   SetUpWinPanel();
 
   // The order matters: the track of the next race moves on first, then the

@@ -18,9 +18,11 @@
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
+#include "game/race/SceneObjects.h"
 #include "game/race/Screens.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
+#include "game/runner/PersScript.h"
 #include "game/track/TrackParentScript.h"
 #include "tests/game/game_world.h"
 
@@ -131,6 +133,28 @@ TEST_F(ResultsInTheGameScene, AWinPlaysOutOnThePanels) {
   RunFor(0.3);
   EXPECT_TRUE(Shown(race->nextLevelHand.get()));
   EXPECT_TRUE(race->nextLevelButtonAnimation->is_playing());
+}
+
+TEST_F(ResultsInTheGameScene, NoWorldLabelOrHoldHintStaysOverAResultPanel) {
+  for (const char* outcome : {"lose", "win"}) {
+    SCOPED_TRACE(outcome);
+    SetShown(race->holdTutorialGO.get(), true);
+    std::vector<PersScript*> runners = w.find_objects_of_type<PersScript>();
+    ASSERT_FALSE(runners.empty());
+    for (PersScript* r : runners) SetShown(r->playerIndication.get(), true);
+    if (std::string(outcome) == "lose")
+      race->Lose();
+    else
+      race->Win(0);
+    Frame();
+    EXPECT_FALSE(Shown(race->holdTutorialGO.get()));
+    for (PersScript* r : runners) {
+      if (r->playerIndication) {
+        EXPECT_FALSE(Shown(r->playerIndication.get())) << r->object()->name();
+      }
+    }
+    race->lose = false;
+  }
 }
 
 TEST_F(ResultsInTheGameScene, TheLosePanelShowsTheLocalizedPlace) {
