@@ -96,8 +96,8 @@ void GameManager::Lose() {
   HideWorldOverlays();
   if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
   if (LevelLostScreen* lost = UIManager::LevelLost.get()) lost->EnableScreen();
-  // The player's zero-based place among the finishers; lost in advance it
-  // is not among them and the panel keeps its texts.
+  // The player's zero-based place among the finishers. Lost in advance it is
+  // not among them: it comes after every finisher and every runner further on.
   int place = -1;
   const PersScript* player = PersScript::playerPersScript.get();
   for (size_t i = 0; i < finishedPersScripts.size(); ++i)
@@ -105,6 +105,17 @@ void GameManager::Lose() {
       place = static_cast<int>(i);
       break;
     }
+  if (place < 0 && player) {
+    place = static_cast<int>(finishedPersScripts.size());
+    for (const eng::Ref<PersScript>& ref : persScripts) {
+      const PersScript* other = ref.get();
+      if (!other || other == player) continue;
+      const bool finished =
+          std::any_of(finishedPersScripts.begin(), finishedPersScripts.end(),
+                      [other](const eng::Ref<PersScript>& f) { return f.get() == other; });
+      if (!finished && other->overallDistance > player->overallDistance) ++place;
+    }
+  }
   ShowLosePlace(place);
   eng::services().ads->game_finished(false, kReportedScore, std::to_string(level));
   eng::trace("lose", {{"level", trueSavedLevel}});

@@ -157,6 +157,31 @@ TEST_F(ResultsInTheGameScene, NoWorldLabelOrHoldHintStaysOverAResultPanel) {
   }
 }
 
+TEST_F(ResultsInTheGameScene, LostInAdvanceThePanelShowsThePlayersRealPlace) {
+  loc.set_language(eng::Language::English);
+  PersScript* player = PersScript::playerPersScript.get();
+  ASSERT_NE(player, nullptr);
+  std::vector<PersScript*> bots;
+  for (const eng::Ref<PersScript>& r : race->persScripts)
+    if (r && r.get() != player) bots.push_back(r.get());
+  ASSERT_EQ(bots.size(), 2u);
+  struct Case {
+    const char* name;
+    float secondBotDistance;
+    const char* place;
+  };
+  for (const Case& c :
+       {Case{"the other bot behind", 10.0f, "2nd"}, Case{"the other bot ahead", 90.0f, "3rd"}}) {
+    SCOPED_TRACE(c.name);
+    race->lose = false;
+    race->finishedPersScripts = {eng::Ref<PersScript>(bots[0])};
+    player->overallDistance = 50.0f;
+    bots[1]->overallDistance = c.secondBotDistance;
+    race->Lose();
+    EXPECT_EQ(race->placeText->text, c.place);
+  }
+}
+
 TEST_F(ResultsInTheGameScene, TheLosePanelShowsTheLocalizedPlace) {
   loc.set_language(eng::Language::English);
   race->ShowLosePlace(2);
