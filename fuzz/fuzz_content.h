@@ -13,6 +13,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/log.h"
+#include "engine/data/type_registry.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_file.h"
+#include "game/race/GameSetup.h"
+
 namespace fuzz {
 
 class ScratchContent {
@@ -58,6 +64,19 @@ class ScratchContent {
 
  private:
   std::filesystem::path root_;
+};
+
+// A scratch content folder, the game's component types and the material and mesh libraries
+// pointed at that folder: what a target that loads game files sets up once.
+struct GameContent {
+  explicit GameContent(std::initializer_list<const char*> own_dirs) : content(own_dirs) {
+    eng::set_log_to_stderr(false);
+    RegisterGameTypes(types);
+    eng::materials().set_content_root(content.root());
+    eng::meshes().set_content_root(content.root());
+  }
+  ScratchContent content;
+  eng::TypeRegistry types;
 };
 
 }  // namespace fuzz

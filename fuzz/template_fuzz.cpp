@@ -6,37 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/templates.h"
-#include "engine/data/type_registry.h"
-#include "engine/mesh/material.h"
-#include "engine/mesh/mesh_file.h"
 #include "fuzz/fuzz_content.h"
-#include "game/race/GameSetup.h"
 #include "game/track/TrackFile.h"
 
 namespace {
 
-fuzz::ScratchContent* content = nullptr;
-eng::TypeRegistry* types = nullptr;
+fuzz::GameContent* game = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  eng::set_log_to_stderr(false);
-  content = new fuzz::ScratchContent({"templates"});
-  types = new eng::TypeRegistry;
-  RegisterGameTypes(*types);
-  eng::materials().set_content_root(content->root());
-  eng::meshes().set_content_root(content->root());
+  game = new fuzz::GameContent({"templates"});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = content->write("templates/fuzz_input.json", data, size);
+  const std::string path = game->content.write("templates/fuzz_input.json", data, size);
   eng::World world;
-  eng::TemplateLibrary library(world, *types, content->root());
+  eng::TemplateLibrary library(world, game->types, game->content.root());
   const std::shared_ptr<TrackFiles> tracks = InstallTrackLoader(library);
   eng::Object* root = library.get("fuzz_input");
   bool named = false;
