@@ -23,13 +23,19 @@ holdrun_module(holdrun_game
     race/GameSetup.cpp
     race/PlayersParentScript.cpp
     race/ProgressBarFill.cpp
+    race/ConfettiShower.cpp
     race/BossLevelsHelper.cpp
+    race/GemRainGenerator.cpp
+    race/TrophyHolder.cpp
     settings/SettingsManager.cpp
     settings/LanguageSelector.cpp
     settings/LocalizedObjects.cpp
     settings/GameSounds.cpp
     meta/UpgradeManager.cpp
     meta/UpgradesVariansManager.cpp
+    meta/SkinManager.cpp
+    meta/SkinFiles.cpp
+    meta/PersSkinScript.cpp
     track/TrackParentScript.cpp
     track/TrackFile.cpp
     track/CheckPointGenerator.cpp
@@ -57,6 +63,7 @@ holdrun_module(holdrun_game
     obstacles/WaveGenerator.cpp
     obstacles/HummerScript.cpp
     obstacles/PusherScript.cpp
+    obstacles/StairsScript.cpp
     cutting/CutterTrigger.cpp
     cutting/CutterPlane.cpp
     cutting/CutterMesh.cpp

@@ -27,8 +27,8 @@ HOLDRUN_PACKAGES=(
   xvfb xdotool
   # the sqlite3 shell reads stores in tests and by hand
   sqlite3
-  # fonts the game's texts render with (Latin and CJK)
-  fonts-dejavu-core fonts-noto-cjk
+  # fonts the game's texts render with (Latin and CJK) and the icon face of its buttons and badges
+  fonts-dejavu-core fonts-noto-cjk fonts-material-design-icons-iconfont
   # the checks before the builds: tools/format and tools/spellcheck
   clang-format-14 codespell
 )

@@ -48,9 +48,10 @@ void PrintError(const std::string& text) { std::fprintf(stderr, "holdrun: %s\n",
 
 const std::vector<std::string_view>& TraceEventKinds() {
   static const std::vector<std::string_view> kinds = {
-      "ad",    "analytics", "blade",     "cut",   "finish",     "hammer",     "haptic", "injury",
-      "log",   "lose",      "near_miss", "push",  "race_start", "regenerate", "revive", "scene",
-      "sound", "state",     "store",     "touch", "track",      "unpush",     "win"};
+      "ad",     "analytics", "blade",  "cut",       "finish", "hammer",     "haptic",
+      "injury", "log",       "lose",   "near_miss", "push",   "race_start", "regenerate",
+      "revive", "scene",     "sound",  "stairs",    "state",  "store",      "touch",
+      "track",  "trophy",    "unpush", "win"};
   return kinds;
 }
 

@@ -30,6 +30,7 @@
 #include "engine/spline/spline.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/meta/SkinFiles.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/obstacles/ObstacleTypes.h"
@@ -76,6 +77,7 @@ class Checker {
     eng::meshes().set_content_root(dir_);
     library_ = std::make_unique<eng::TemplateLibrary>(world_, types_, dir_);
     tracks_ = InstallTrackLoader(*library_);
+    const std::shared_ptr<SkinFiles> skins = InstallSkinLoader(*library_);
 
     for (const eng::DataError& e : eng::find_component_type_errors(types_)) Add(e);
     // Templates and tracks before the scenes, so a broken file is listed ahead of the scenes that
@@ -83,6 +85,8 @@ class Checker {
     library_->load_all();
     std::vector<std::string> tracks = tracks_->TrackNames();
     for (const std::string& name : tracks) library_->get(name);
+    // Every skin file, the ones no scene lists yet included.
+    for (const std::string& name : skins->SkinNames()) library_->get(name);
     for (const eng::DataError& e : library_->errors()) Add(e);
     r.scenes = CheckScenes();
     CheckMaterials();

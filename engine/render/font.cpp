@@ -214,6 +214,13 @@ bool FontLibrary::load_system_fonts(std::string* error) {
   else
     log_warning("no CJK font, Japanese and Chinese texts will show boxes: " + cjk +
                 ": cannot read the font");
+  // The icon face: pictograms at private-use code points, for texts that name it as their font.
+  const std::string icons =
+      "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+  if (readable_file(icons))
+    add_face_on_demand(kIconFace, icons, 0);
+  else
+    log_warning("no icon font, icon texts will show boxes: " + icons + ": cannot read the font");
   return true;
 }
 

@@ -72,15 +72,20 @@ struct TextLayout {
 
 class FontLibrary {
  public:
+  // The name of the icon face load_system_fonts registers: a text whose font is this draws its
+  // characters (private-use code points) as pictograms.
+  static constexpr const char* kIconFace = "MaterialIcons";
+
   FontLibrary();
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  // Registers the system's DejaVu Sans (regular as "DejaVuSans", bold as "DejaVuSans-Bold") and
-  // the Noto Sans CJK collection as the fallback, each to be read when a text first needs it.
-  // False with the reason when the Latin files are missing; a missing CJK collection is only a
-  // warning (CJK text then shows missing-glyph boxes).
+  // Registers the system's DejaVu Sans (regular as "DejaVuSans", bold as "DejaVuSans-Bold"),
+  // the Noto Sans CJK collection as the fallback and the icon face (kIconFace), each to be read
+  // when a text first needs it. False with the reason when the Latin files are missing; a
+  // missing CJK collection or icon face is only a warning (their texts then show missing-glyph
+  // boxes, or the default face's).
   bool load_system_fonts(std::string* error);
   // Reads a font file now and registers a face under `name` (`index` picks a face in a
   // collection).

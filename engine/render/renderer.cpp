@@ -23,6 +23,7 @@
 #include "engine/render/sprite_renderer.h"
 
 #include "engine/render/ui_renderer.h"
+#include "engine/ui/canvas.h"
 
 namespace eng {
 
@@ -453,7 +454,41 @@ void FrameRenderer::render(World& world, FrameTarget t) {
   state.depth_write(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  for (CameraPass& pass : list_.passes) {
+  // Canvases drawn under the cameras from some depth on go in just before the first pass of that
+  // depth or more; every other canvas (and one whose depth no camera reaches) goes over them all.
+  const std::vector<Canvas*> canvases = world.find_objects_of_type<Canvas>();
+  const bool any_under = std::any_of(canvases.begin(), canvases.end(), [](const Canvas* c) {
+    return c->under_cameras && !c->world_space();
+  });
+  auto draw_ui = [&](const UiCanvasFilter& include) {
+    if (!ui_) return;
+    const UiDrawStats ui = ui_->draw(world, t, include);
+    stats_.ui_draw_calls += ui.draw_calls;
+    stats_.draw_calls += ui.draw_calls;
+    stats_.triangles += ui.triangles;
+  };
+  // Each under canvas belongs to the first pass whose depth reaches its own.
+  auto under_before = [&](const Canvas& c, size_t pass) {
+    if (!c.under_cameras || c.world_space()) return false;
+    const int depth = list_.passes[pass].camera->depth;
+    return c.under_camera_depth <= depth &&
+           (pass == 0 || c.under_camera_depth > list_.passes[pass - 1].camera->depth);
+  };
+
+  for (size_t index = 0; index < list_.passes.size(); ++index) {
+    CameraPass& pass = list_.passes[index];
+    if (any_under && std::any_of(canvases.begin(), canvases.end(), [&](const Canvas* c) {
+          return c->enabled() && under_before(*c, index);
+        })) {
+      glViewport(0, 0, t.width, t.height);
+      state.scissor_test(false);
+      draw_ui([&](const Canvas& c) { return under_before(c, index); });
+      // The UI drew with its own state; start this pass from a clean slate.
+      state.forget();
+      std::fill(std::begin(gl.constant_set), std::end(gl.constant_set), false);
+      glFrontFace(GL_CW);
+      glDepthFunc(GL_LEQUAL);
+    }
     if (pass.width <= 0 || pass.height <= 0) continue;
     ++stats_.cameras;
     ++gl.pass_serial;
@@ -589,11 +624,14 @@ void FrameRenderer::render(World& world, FrameTarget t) {
   state.depth_write(true);
   state.bind_vertex_array(0);
   for (auto& pass : overlay_passes) pass(world, t);
-  if (ui_) {
-    const UiDrawStats ui = ui_->draw(world, t);
-    stats_.ui_draw_calls = ui.draw_calls;
-    stats_.draw_calls += ui.draw_calls;
-    stats_.triangles += ui.triangles;
+  if (!any_under) {
+    draw_ui({});
+  } else {
+    const int last_depth = list_.passes.empty() ? 0 : list_.passes.back().camera->depth;
+    draw_ui([&](const Canvas& c) {
+      return !c.under_cameras || c.world_space() || list_.passes.empty() ||
+             c.under_camera_depth > last_depth;
+    });
   }
   if (++gl.frames % 120 == 0) gl.collect_garbage();
 }

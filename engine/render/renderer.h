@@ -1,7 +1,9 @@
 // The forward renderer on OpenGL ES 3.0: every enabled camera in depth order into its viewport
 // (clear, skies, opaque meshes, transparent meshes far to near, decals, sprites, lines, particles),
-// then the overlay passes other rooms add, then the UI. The app makes one per GL context and calls
-// render() once a frame; screenshot tests and the render bench do the same on an offscreen context.
+// then the overlay passes other rooms add, then the UI (a canvas marked to lie under the cameras
+// from some depth on is drawn just before the first of them instead). The app makes one per GL
+// context and calls render() once a frame; screenshot tests and the render bench do the same on
+// an offscreen context.
 //
 // GPU buffers are cached per mesh and rebuilt when the mesh's revision() changes; skinned meshes
 // are skinned on the GPU from SkinnedMeshRenderer::skin_matrices() (meshes with more bones than

@@ -122,17 +122,19 @@ bool place_world_canvas(const WorldView& wv, const Object& o, WorldPlacement* ou
 
 class Builder {
  public:
-  Builder(World& world, FrameTarget target, FontLibrary& fonts)
+  Builder(World& world, FrameTarget target, FontLibrary& fonts, const UiCanvasFilter& include)
       : world_(world), target_(target), fonts_(fonts) {
     full_ = {0, 0, target.width, target.height};
     const float sw = static_cast<float>(std::max(1, world.input().screen_width()));
     const float sh = static_cast<float>(std::max(1, world.input().screen_height()));
     screen_to_target_ = {static_cast<float>(target.width) / sw,
                          static_cast<float>(target.height) / sh};
+    include_ = include;
   }
 
   UiDrawList build() {
     std::vector<Canvas*> canvases = canvases_in_hierarchy_order(world_);
+    if (include_) std::erase_if(canvases, [this](const Canvas* c) { return !include_(*c); });
     std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
       return a->sort_order < b->sort_order;
     });
@@ -273,6 +275,7 @@ class Builder {
   RectMapping to_px_;
   std::map<const Graphic*, Color> tints_;
   std::set<const Object*> clippers_;
+  UiCanvasFilter include_;
   UiDrawList out_;
 };
 
@@ -311,12 +314,13 @@ void main() {
 
 }  // namespace
 
-UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts) {
+UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts,
+                              const UiCanvasFilter& include) {
   const uint64_t generation = fonts.atlas().generation;
-  UiDrawList list = Builder(world, target, fonts).build();
+  UiDrawList list = Builder(world, target, fonts, include).build();
   // The atlas started over while this frame's texts were laid out: lay them out again into the
   // fresh atlas so every quad points at a glyph that is still there.
-  if (fonts.atlas().generation != generation) list = Builder(world, target, fonts).build();
+  if (fonts.atlas().generation != generation) list = Builder(world, target, fonts, include).build();
   return list;
 }
 
@@ -389,10 +393,10 @@ bool UiRenderer::init(std::string* error) {
   return true;
 }
 
-UiDrawStats UiRenderer::draw(World& world, FrameTarget target) {
+UiDrawStats UiRenderer::draw(World& world, FrameTarget target, const UiCanvasFilter& include) {
   UiDrawStats stats;
   if (!gl_ || target.width <= 0 || target.height <= 0) return stats;
-  const UiDrawList list = build_ui_draw_list(world, target, fonts_);
+  const UiDrawList list = build_ui_draw_list(world, target, fonts_, include);
   if (list.batches.empty()) return stats;
   Gl& gl = *gl_;
 

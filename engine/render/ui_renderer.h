@@ -25,7 +25,12 @@
 
 namespace eng {
 
+class Canvas;
 class World;
+
+// Which canvases a draw takes (a screen-space canvas drawn under some cameras is drawn on its own,
+// between their passes); an empty filter takes every one.
+using UiCanvasFilter = std::function<bool(const Canvas&)>;
 
 // A scissor box in target pixels, origin at the bottom left.
 struct UiClip {
@@ -58,7 +63,8 @@ struct UiDrawList {
 // screen size; when the target differs (a screenshot of another size) the result is scaled to it.
 // World-space canvases lay out in their own units and project straight into the target. Elements
 // with nothing visible (zero alpha, empty text, an empty clip) are left out.
-UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts);
+UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fonts,
+                              const UiCanvasFilter& include = {});
 
 // What one UiRenderer::draw sent to GL: one draw call per batch.
 struct UiDrawStats {
@@ -75,7 +81,7 @@ class UiRenderer {
 
   // Loads the fonts and compiles the UI program; needs a current GLES 3.0 context.
   bool init(std::string* error);
-  UiDrawStats draw(World& world, FrameTarget target);
+  UiDrawStats draw(World& world, FrameTarget target, const UiCanvasFilter& include = {});
 
   FontLibrary& fonts() { return fonts_; }
   // The GL texture of a sprite named in content, or 0 to draw the image as a plain rectangle.

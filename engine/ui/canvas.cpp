@@ -16,6 +16,8 @@ void Canvas::fields(FieldVisitor& v) {
   v.field("scale_with_screen", scale_with_screen);
   v.field("sort_order", sort_order);
   v.field("render_mode", render_mode);
+  v.field("under_cameras", under_cameras);
+  v.field("under_camera_depth", under_camera_depth);
 }
 
 float Canvas::scale_factor_for(vec2 screen, vec2 reference, float match) {

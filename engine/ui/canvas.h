@@ -36,6 +36,12 @@ class Canvas : public Component {
   bool scale_with_screen = true;
   // Higher draws on top and gets the pointer first.
   int sort_order = 0;
+  // A screen-space canvas is drawn over every camera's picture. With under_cameras it is drawn
+  // instead just before the first camera whose depth is under_camera_depth or more, so the
+  // pictures of those cameras lie over it (the frame behind a picture-in-picture view); with no
+  // such camera it is drawn with the others. Hit-testing does not change.
+  bool under_cameras = false;
+  int under_camera_depth = 0;
 
   void fields(FieldVisitor& v) override;
 

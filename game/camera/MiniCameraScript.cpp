@@ -23,8 +23,13 @@ void MiniCameraScript::on_late_step() {
       const eng::Input& input = world().input();
       const float w = static_cast<float>(input.screen_width());
       const float h = static_cast<float>(input.screen_height());
-      frame->set_size({(1.0f - std::fabs(view->viewport.x)) * w + static_cast<float>(backWidth),
-                       (1.0f - std::fabs(view->viewport.y)) * h + static_cast<float>(backWidth)});
+      // Once the view has shrunk to nothing into its corner, its border goes with it.
+      const bool empty = view->viewport.z <= 0.0f || view->viewport.w <= 0.0f;
+      frame->set_size(
+          empty ? eng::vec2(0.0f)
+                : eng::vec2(
+                      (1.0f - std::fabs(view->viewport.x)) * w + static_cast<float>(backWidth),
+                      (1.0f - std::fabs(view->viewport.y)) * h + static_cast<float>(backWidth)));
     }
   if (animationRatio >= 1.0f) cameraTransition = false;
 }

@@ -3,7 +3,7 @@
 // enables this script when the view comes on; its clip then grows the view
 // and the script keeps the frame around it until the clip's animationRatio
 // reaches 1. The clip that takes the view away again switches the sizing
-// back on through cameraTransition.
+// back on through cameraTransition; a view shrunk to nothing leaves no frame.
 #pragma once
 
 #include "engine/core/component.h"

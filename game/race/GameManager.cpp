@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/data/instantiate.h"
 #include "engine/mesh/material.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
@@ -41,6 +42,8 @@ using namespace GameManagerParts;
 namespace {
 
 constexpr int kLoadingScene = 0;
+// The physics world's pull at the start of every race.
+constexpr eng::vec3 kRaceGravity{0.0f, -9.81f, 0.0f};
 
 // Safe zones are drawn on the first user levels only.
 constexpr int kLastSafeZoneLevel = 3;
@@ -108,6 +111,9 @@ void GameManager::on_create() {
     world().load_scene(kLoadingScene);
     return;
   }
+  // The podium's gem rain pulls harder, and the physics world outlives the scene: every race
+  // starts again with the normal pull, whatever the last one ended with.
+  eng::physics(world()).set_gravity(kRaceGravity);
   eng::Store& s = Prefs();
   startCameraMove = keys::GetQuickStart(s) != 1;
   level = keys::GetLevel(s);

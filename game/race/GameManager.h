@@ -341,9 +341,12 @@ class GameManager : public eng::Component {
   void DoubleEarnings();
   // Win, before the level counters move: which buttons the win panel offers.
   void SetUpWinPanel();
-  // Hides what the world draws over the screens (the runners' name labels, the hold hint) while a
-  // result panel is up.
+  // Hides what the world and the race's screen draw over the screens (the runners' name labels,
+  // the hold hint, and the race's controls below) while a result panel is up.
   void HideWorldOverlays();
+  // The near-miss label, the level text, the settings, restart, home and upgrade buttons: hidden
+  // from the player's stairs climb on, and with every result panel.
+  void HideRaceControls();
   // Win, after the counters: the panel 1.2 s later, confetti, statistics, stars and the star key.
   void StartWinPanel();
   // Lose: the place texts for the player's zero-based position among the finishers (1 or 2);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/services.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/meta/SkinManager.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
@@ -56,6 +58,7 @@ void GameManager::StairRunStarted(PersScript* persScript) {
   finishersNames.push_back(persScript->persName);
   TraceFinisher(persScript);
   if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
+  if (persScript->isPlayer) HideRaceControls();
 }
 
 void GameManager::Finish(PersScript* persScript, bool /*moveCamera*/, bool triggerAnimation,
@@ -87,6 +90,21 @@ void GameManager::HideWorldOverlays() {
   SetShown(holdTutorialGO.get(), false);
   for (PersScript* runner : world().find_objects_of_type<PersScript>())
     SetShown(runner->playerIndication.get(), false);
+  HideRaceControls();
+}
+
+void GameManager::HideRaceControls() {
+  // The race's own controls and labels sit in the screen's corners and middle, where the finish
+  // puts the bots' small view and the result panels their buttons: none of them stays over those.
+  NearMissForceOff();
+  SetShown(levelText.get(), false);
+  SetShown(settingsButton.get(), false);
+  if (GameScreen* game = UIManager::GameScreen.get()) {
+    SetShown(game->RestartButton.get(), false);
+    SetShown(game->HomeButton.get(), false);
+    SetShown(game->reviveTimeUpgradeButton.get(), false);
+    SetShown(game->speedUpgradeButton.get(), false);
+  }
 }
 
 void GameManager::Lose() {
@@ -94,6 +112,8 @@ void GameManager::Lose() {
   lose = true;
   Haptic(eng::HapticPreset::Failure);
   HideWorldOverlays();
+  // The lose panel comes at once; a player beaten on the finish stairs had the gem counter up.
+  SetShown(gemCounter.get(), false);
   if (GameScreen* game = UIManager::GameScreen.get()) game->DisableScreen();
   if (LevelLostScreen* lost = UIManager::LevelLost.get()) lost->EnableScreen();
   // The player's zero-based place among the finishers. Lost in advance it is
@@ -147,7 +167,8 @@ void GameManager::Win(int /*addedGemCount*/) {
 
   StartWinPanel();
   win = true;
-  eng::trace("win", {{"level", wonLevel}});
+  // The race's income so far: the finish line's gems, the stairs' and the trophy's.
+  eng::trace("win", {{"level", wonLevel}, {"gems", earnedGemCount}});
   if (GameStatsManager* stats = GameStatsManager::Instance.get()) stats->AddWin();
   if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CancelSlowLevel();
 }
@@ -180,14 +201,19 @@ void GameManager::SetLeftBotSkin(const std::string& skinName) { SetBotSkin(0, sk
 
 void GameManager::SetRightBotSkin(const std::string& skinName) { SetBotSkin(2, skinName); }
 
-// The skin itself is put on by the skin manager, which arrives with the
-// shop; until then the bot keeps its reference material and the roster's
-// draw leaves it alone.
-void GameManager::SetBotSkin(int slot, const std::string&) {
+// Before the roster sets its runners up: the slot goes back to its reference
+// material, the roster's draw of colours is off for this race, and the skin
+// manager puts the skin on the slot (material, colours, accessories, name).
+void GameManager::SetBotSkin(int slot, const std::string& skinName) {
   PlayersParentScript* roster = playersParentScript.get();
   if (!roster) return;
   const size_t s = static_cast<size_t>(slot);
   if (s < roster->mainMaterials.size() && s < roster->refMaterials.size())
     roster->mainMaterials[s] = roster->refMaterials[s];
   roster->changeMainMaterials = false;
+  if (SkinManager* skins = SkinManager::skinManager.get())
+    skins->DressRosterSlot(*roster, slot, skinName);
+  else
+    eng::log_warning("skins: no skin manager to put '" + skinName + "' on roster slot " +
+                     std::to_string(slot) + "; the bot keeps its reference look");
 }

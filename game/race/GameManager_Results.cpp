@@ -91,7 +91,8 @@ void GameManager::ShowGemCount() {
 }
 
 void GameManager::PickUpGem(bool safeValue) {
-  GameSounds::PlayGemSound();
+  // A stairs gem is heard when it reaches the body; the trophy's count-up ticks here.
+  if (!safeValue) GameSounds::PlayGemSound();
   // The stored balance saturates; this race's own counts cannot come near the limit.
   startGemCount = eng::add_saturated(startGemCount, 1);
   if (safeValue) {
@@ -127,6 +128,9 @@ void GameManager::SetUpWinPanel() {
     keys::SetNewSkin(Prefs(), 1);
     if (level == kFirstBossLevel) start_routine(PlayShopButtonAnimationDelayed());
     if (!screen) return;
+    // A boss duel pays no gems of its own: no earnings and no offer to double them.
+    SetShown(screen->EarningsPanelGO.get(), false);
+    SetShown(screen->DoubleEarningsButton.get(), false);
     SetShown(screen->RestartButton.get(), false);
     SetShown(screen->HomeButton_Left.get(), false);
     SetShown(screen->HomeButton_Right.get(), false);

@@ -37,6 +37,9 @@
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/BotLevelSettings.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/meta/PersSkinScript.h"
+#include "game/meta/SkinFiles.h"
+#include "game/meta/SkinManager.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/meta/UpgradesVariansManager.h"
 #include "game/obstacles/AnimationListener.h"
@@ -46,13 +49,16 @@
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/obstacles/PusherScript.h"
 #include "game/obstacles/RakerScript.h"
+#include "game/obstacles/StairsScript.h"
 #include "game/obstacles/WaveGenerator.h"
 #include "game/race/BossLevelsHelper.h"
+#include "game/race/ConfettiShower.h"
 #include "game/race/EnemyLoadScreen.h"
 #include "game/race/FakeFailScreenManager.h"
 #include "game/race/FrameRateLimiter.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameManagerRoot.h"
+#include "game/race/GemRainGenerator.h"
 #include "game/race/InitialSceneScript.h"
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
@@ -61,6 +67,7 @@
 #include "game/race/StartSaverScript.h"
 #include "game/race/StoredKeys.h"
 #include "game/race/TimeManager.h"
+#include "game/race/TrophyHolder.h"
 #include "game/race/UIEventHandler.h"
 #include "game/race/UIManager.h"
 #include "game/runner/NearMissScript.h"
@@ -126,16 +133,23 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<PersScript>();
   types.add<PlayersParentScript>();
   types.add<ProgressBarFill>();
+  types.add<ConfettiShower>();
   types.add<BossLevelsHelper>();
+  types.add<TrophyHolder>();
   types.add<SettingsManager>();
   types.add<LanguageSelector>();
   types.add<LocalizedObjects>();
   types.add<UpgradeManager>();
   types.add<UpgradesVariansManager>();
+  types.add<SkinPreset>();
+  types.add<SkinManager>();
+  types.add<PersSkinScript>();
   types.add<TrackParentScript>();
   types.add<TrackPartOffsetScript>();
   types.add<CheckPointGenerator>();
   types.add<CheckPointScript>();
+  types.add<StairsScript>();
+  types.add<GemRainGenerator>();
   types.add<ColorScheme>();
   types.add<LevelsBackgroundScript>();
   types.add<TrackGFXCreator>();
@@ -198,6 +212,8 @@ bool GameContent::Load(const std::string& content_dir, std::vector<std::string>*
   eng::meshes().set_content_root(content_dir);
   // Before the scenes are checked: the game scene lists its tracks as "tpl:tracks/<name>".
   InstallTrackLoader(*library_);
+  // And its skin list as "tpl:skins/<name>:SkinPreset".
+  InstallSkinLoader(*library_);
   bool ok = true;
   for (const auto& [index, name] : kScenes) {
     const std::string path = content_dir + "/scenes/" + name + ".json";

@@ -180,7 +180,7 @@ void PlayersParentScript::SetUpRunner(PersScript& runner, eng::Object& slot, int
   runner.maskColor = maskColors[s];
 
   PutOnShoes(runner, k);
-  SetUpIndication(runner, slot);
+  SetUpIndication(runner, slot, k);
 
   runner.switchIndicationOffOnPlay = switchIndicationOffOnPlay;
   runner.indicationFollowHead = followHead;
@@ -233,21 +233,29 @@ void PlayersParentScript::PutOnShoes(PersScript& runner, int k) {
   }
 }
 
-void PlayersParentScript::SetUpIndication(PersScript& runner, eng::Object& slot) {
+void PlayersParentScript::SetUpIndication(PersScript& runner, eng::Object& slot, int k) {
   eng::Object* label = slot.find_deep("PlayerIndication");
   if (label && runner.isPlayer)
     if (eng::Image* image = label->get_in_children<eng::Image>(true))
       image->color = runner.splashColor;
 
+  auto giveName = [&](const std::string& name) {
+    runner.object()->set_name(name);
+    runner.persName = name;
+    if (label)
+      if (eng::Text* text = label->get_in_children<eng::Text>(true)) text->set_text(name);
+  };
+  // A slot's own name takes nothing from the list (and draws nothing from the random stream).
+  const size_t s = static_cast<size_t>(k);
+  if (s < slotNames.size() && !slotNames[s].empty()) {
+    giveName(slotNames[s]);
+    return;
+  }
   // A runner keeps its template name when the list has no name left for it.
   const int count = static_cast<int>(botsNames.size());
   const int nameIndex = runner.isPlayer ? 0 : eng::shared_random().range_int(1, count);
   if (nameIndex >= count) return;
-  const std::string name = botsNames[static_cast<size_t>(nameIndex)];
-  runner.object()->set_name(name);
-  runner.persName = name;
-  if (label)
-    if (eng::Text* text = label->get_in_children<eng::Text>(true)) text->set_text(name);
+  giveName(botsNames[static_cast<size_t>(nameIndex)]);
   botsNames.erase(botsNames.begin() + nameIndex);
 }
 
@@ -370,6 +378,7 @@ void PlayersParentScript::fields(eng::FieldVisitor& v) {
   v.field("persScripts", persScripts);
   v.field("persSkinScripts", persSkinScripts);
   v.field("botsNames", botsNames);
+  v.field("slotNames", slotNames);
   v.field("mainMaterials", mainMaterials);
   v.field("cuttedMaterials", cuttedMaterials);
   v.field("refMaterials", refMaterials);

@@ -58,6 +58,9 @@ class PlayersParentScript : public eng::Component {
   // Entry 0 is the player's name, the others are drawn for the bots; each name
   // taken is removed, so no name is used twice in a race.
   std::vector<std::string> botsNames;
+  // Per slot: a name the runner goes by instead of a drawn one (a bot in a boss's skin takes the
+  // skin's name); empty entries draw as usual.
+  std::vector<std::string> slotNames;
 
   // ---- Materials (names under content/materials) ----------------------------
   // Per slot.
@@ -155,7 +158,7 @@ class PlayersParentScript : public eng::Component {
   void DrawMaterialsAndColours();
   void SetUpRunner(PersScript& runner, eng::Object& slot, int k, int slotCount);
   void PutOnShoes(PersScript& runner, int k);
-  void SetUpIndication(PersScript& runner, eng::Object& slot);
+  void SetUpIndication(PersScript& runner, eng::Object& slot, int k);
   void PlaceRunner(PersScript& runner, eng::Object& slot, int k, int slotCount);
   int SlotCount() const;
   float LaneStart(int slotCount) const;

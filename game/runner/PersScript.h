@@ -545,6 +545,18 @@ class PersScript : public eng::Component {
   eng::vec3 finishTargetPos{0.0f};
   // Gems this runner hands to the race controller with its finish.
   int addedGemCount = 0;
+  // The stairs climb: where the root heads (the top of the stairs, then the podium), how fast,
+  // the last step hit, the gems picked up on the way (at most 40) and the gems still flying to
+  // the body.
+  eng::vec3 stairsRunTargetPos{0.0f};
+  float finishStairsSpeed = 6.0f;
+  eng::Ref<eng::Object> lastStep;
+  int gemsCollectedOnStairs = 0;
+  std::vector<eng::Ref<eng::Object>> gemsToSnap;
+  // Steps the climb has passed over (every step, also those past the gem limit), and whether the
+  // climb's end was reported.
+  int stairsStepsClimbed = 0;
+  bool stairsClimbEnded = false;
 
   // ---- Body -----------------------------------------------------------------
   // Five bones from the hips up; SetAllBones finds them under "metarig.067".
@@ -976,6 +988,11 @@ class PersScript : public eng::Component {
   void CrossFinishLine();
   void RunPastFinishLine();
   void FinishStairsRun();
+  void StartStairsRun();
+  void FlyGemsToBody(float dt);
+  void ShrinkTrophyGlow();
+  void EndStairsClimb();
+  eng::Routine MiniCameraOffAfter(float delay);
   eng::Routine LoseInAdvanceAtEndOfFrame();
 
   // Bot driver: the obstacle list is collected once per runner (an empty

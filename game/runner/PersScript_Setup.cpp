@@ -142,6 +142,7 @@ void PersScript::fields(eng::FieldVisitor& v) {
   v.field("closeBendSpeed", closeBendSpeed);
   v.field("timeToSuperIdle", timeToSuperIdle);
   v.field("followSpline", followSpline);
+  v.field("finishStairsSpeed", finishStairsSpeed);
   v.field("followerOffset", followerOffset);
   v.field("offsetCurve", offsetCurve);
   v.field("lerpRotation", lerpRotation);
@@ -649,6 +650,7 @@ void PersScript::on_late_step() {
   InjuryPoseEarly();
   PoseLayer();
   InjuryPoseLate();
+  if (runOnFinishStairsB) ShrinkTrophyGlow();
 }
 
 bool PersScript::on_named_event(const eng::NamedEvent& e) {

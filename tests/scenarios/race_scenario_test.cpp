@@ -108,7 +108,9 @@ TEST(Race, AFreshPlayerWhoPressesAtTwoAndAHalfSecondsAndHoldsRunsOneRace) {
   EXPECT_EQ(dump["True Saved Level"], 2);
   EXPECT_EQ(dump["Cycled Saved Level"], 2);
   EXPECT_EQ(dump["Stars1"], 3) << "no slices, no kicks";
-  EXPECT_EQ(dump["GemsCount"], 10) << "first over the line";
+  // 10 for coming first, the stairs' gems and the trophy's 50: what the win reports.
+  EXPECT_EQ(dump["GemsCount"], events(r, "win").at(0)["gems"]);
+  EXPECT_GT(dump["GemsCount"].get<int>(), 10 + 50) << "first over the line, up the stairs";
   EXPECT_EQ(dump["WinCount"], 1);
   EXPECT_EQ(dump["QuickStart"], 0);
 }
@@ -130,9 +132,9 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
          "106 click GameCanvas/GameScreen/Panel/SpeedUpgradeButton\n"
          "107 press\n"
          "145 release\n"
-         "146 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
+         "149 click GameCanvas/LevelPassedScreen/Panel/Buttons/NextButton\n";
   const GameRun r = run_game(box, {"--store", store, "--script", (box / "races.txt").string(),
-                                   "--seconds", "149", "--dump-store"});
+                                   "--seconds", "152", "--dump-store"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(SceneIndices(r), (std::vector<int>{0, 1, 1, 1, 1}));
 
@@ -180,8 +182,12 @@ TEST(Race, ClickingThroughSeveralRacesMovesTheCountersAsTheyAreWonAndGivenUp) {
   EXPECT_EQ(dump["Stars1"], 3);
   // Holding through level 2 runs into a blade once: a star goes with the first injury.
   EXPECT_EQ(dump["Stars2"], 2);
-  // Two speed levels (200 and 400 gems), 10 gems for each race won.
-  EXPECT_EQ(dump["GemsCount"], 1000 - 200 - 400 + 10 + 10);
+  // Two speed levels (200 and 400 gems), and each race won's income (the line, the stairs, the
+  // trophy).
+  int income = 0;
+  for (const auto& e : events(r, "win")) income += e["gems"].get<int>();
+  EXPECT_EQ(events(r, "win").size(), 2u);
+  EXPECT_EQ(dump["GemsCount"], 1000 - 200 - 400 + income);
   int interstitials = 0;
   for (const auto& e : events(r, "ad")) interstitials += e["call"] == "show_interstitial" ? 1 : 0;
   EXPECT_EQ(interstitials, 3);

@@ -1,7 +1,8 @@
 // Synthesises the game's sounds, since we have no recordings: footsteps, the slice of a blade, the
-// squash of a press, a hit, the gem chime and one seamless loop per obstacle kind. The build runs
-// it as `sound_gen OUT_DIR` and it writes OUT_DIR/NAME.wav (16-bit mono); the app loads the folder
-// at start-up and the game plays each sound by NAME. Fixed seeds keep the output byte-identical.
+// squash of a press, a hit, the gem chime, the trophy's fanfare and one seamless loop per obstacle
+// kind. The build runs it as `sound_gen OUT_DIR` and it writes OUT_DIR/NAME.wav (16-bit mono); the
+// app loads the folder at start-up and the game plays each sound by NAME. Fixed seeds keep the
+// output byte-identical.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -198,6 +199,32 @@ Samples gem() {
   return s;
 }
 
+// The trophy lifted: a quick rising arpeggio of bells (C6, E6, G6, C7) ringing out together, over
+// a soft shimmer of high noise that fades with them.
+Samples trophy() {
+  Noise noise(59);
+  HighPass sparkle(6000.0);
+  Samples s(frames(1.4));
+  auto bell = [](double f, double t) {
+    if (t < 0.0) return 0.0f;
+    const double e = envelope(t, 0.004, 0.35);
+    return static_cast<float>((std::sin(2.0 * kPi * f * t) +
+                               0.25 * std::sin(2.0 * kPi * 2.0 * f * t) +
+                               0.12 * std::sin(2.0 * kPi * 3.01 * f * t)) *
+                              e);
+  };
+  const double notes[] = {1046.5, 1318.5, 1568.0, 2093.0};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = at(i);
+    float v = 0.0f;
+    for (size_t k = 0; k < 4; ++k) v += bell(notes[k], t - 0.09 * static_cast<double>(k));
+    s[i] = v + 0.35f * sparkle(noise.next()) * envelope(t, 0.2, 0.3);
+  }
+  normalise(s, 0.6f);
+  fade_edges(s);
+  return s;
+}
+
 // The saw's motor: a buzzing 110 Hz sawtooth (whole cycles per loop) with a whine and some grit.
 Samples saw_loop() {
   Noise noise(41);
@@ -267,6 +294,7 @@ int main(int argc, char** argv) {
   sounds.push_back({"squash", squash()});
   sounds.push_back({"hit", hit()});
   sounds.push_back({"gem", gem()});
+  sounds.push_back({"trophy", trophy()});
   sounds.push_back({"saw_loop", saw_loop()});
   sounds.push_back({"low_blade_loop", low_blade_loop()});
   sounds.push_back({"pendulum_loop", pendulum_loop()});

@@ -1,6 +1,6 @@
 // Text layout without GL: UTF-8 decoding, em sizing across the Latin and CJK faces, the per-glyph
-// fallback and its regional faces, font files read only when a text needs them, kerning, wrapping
-// and alignment in a rectangle, and the atlas.
+// fallback and its regional faces, the icon face, font files read only when a text needs them,
+// kerning, wrapping and alignment in a rectangle, and the atlas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +165,31 @@ TEST_F(Fonts, AFaceWhoseFileIsNoFontDrawsInTheDefaultFaceAndIsTriedOnce) {
   EXPECT_NE(error.find(junk), std::string::npos) << error;
   EXPECT_NE(error.find("not a font"), std::string::npos) << error;
   std::remove(junk.c_str());
+}
+
+TEST_F(Fonts, TheIconFaceDrawsPictogramsForTheTextsThatNameIt) {
+  if (!fonts.has_face(FontLibrary::kIconFace)) HOLDRUN_SKIP_OR_FAIL() << "no icon font";
+  const Rect rect{{0.0f, -200.0f}, {1000.0f, 0.0f}};
+  const std::string star = "\uE838", gem = "\uEAD5";
+  fonts.layout("DejaVuSans", "Run", 30.0f, rect, Alignment::UpperLeft);
+  const size_t before = fonts.files_read().size();
+  const TextLayout icons =
+      fonts.layout(FontLibrary::kIconFace, star + gem, 100.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(fonts.files_read().size(), before + 1) << "read the first time a text names it";
+  EXPECT_NE(fonts.files_read().back().find("MaterialIcons"), std::string::npos);
+  ASSERT_EQ(icons.quads.size(), 2u);
+  for (const GlyphQuad& q : icons.quads) {
+    // A pictogram fills most of its em square; a missing-glyph box from another face would be a
+    // narrow upright rectangle.
+    EXPECT_GT(q.rect.width(), 60.0f) << std::hex << static_cast<uint32_t>(q.codepoint);
+    EXPECT_GT(q.rect.height(), 60.0f);
+    EXPECT_LE(q.rect.width(), 101.0f);
+  }
+  EXPECT_NE(bitmap(icons.quads[0]), bitmap(icons.quads[1])) << "a star and a gem differ";
+  // In any other face the same characters are not icons.
+  const TextLayout latin = fonts.layout("DejaVuSans", star, 100.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(latin.quads.size(), 1u);
+  EXPECT_NE(bitmap(latin.quads[0]), bitmap(icons.quads[0]));
 }
 
 TEST_F(Fonts, KerningPullsPairsTogether) {

@@ -173,6 +173,48 @@ TEST_F(Screenshot, CamerasDrawIntoTheirViewportsByDepth) {
   EXPECT_TRUE(matches_reference("viewports", f));
 }
 
+// A picture-in-picture view with a frame behind it: the frame's canvas lies under the cameras from
+// the mini view's depth on, so the main view is covered by it and it is covered by the mini view;
+// a plain canvas still goes over every camera, and so does one whose depth no camera reaches.
+TEST_F(Screenshot, CanvasUnderTheCamerasFromADepthLiesBetweenTheirPictures) {
+  OPEN_OR_SKIP(90, 120);
+  World w;
+  w.input().set_screen_size(90, 120);
+  add_camera(w, {0, 0, -4}, {0, 0, 0}, Color(1.0f, 0.9f, 0.6f), 0);
+  Camera* mini = add_camera(w, {0, 5, 0}, {0, 0, 0}, Color(0.2f, 0.2f, 0.2f), 5);
+  mini->viewport = vec4(0.6f, 0.7f, 0.4f, 0.3f);  // x 54..90, y 0..36 from the top
+
+  auto canvas = [&w](const char* name, bool under, int depth) {
+    Object* o = w.create_object(name);
+    auto* c = o->add<Canvas>();
+    c->scale_with_screen = false;
+    c->under_cameras = under;
+    c->under_camera_depth = depth;
+    return o;
+  };
+  // A square of colour c whose top-right corner is `corner` pixels from the screen's top right.
+  auto square = [&w](Object* parent, vec2 corner, float size, Color c) {
+    Object* o = w.create_object("square", parent);
+    auto* rt = o->add<RectTransform>();
+    rt->anchor_min = rt->anchor_max = rt->pivot = vec2(1.0f);
+    rt->anchored_position = -corner;
+    rt->size_delta = vec2(size);
+    o->add<Image>()->color = c;
+  };
+  // The frame: four pixels wider and higher than the mini view.
+  square(canvas("Frame", true, 5), vec2(0.0f), 40.0f, Color::white());
+  square(canvas("Overlay", false, 0), {14.0f, 12.0f}, 8.0f, Color::red());
+  square(canvas("Past every camera", true, 9), {70.0f, 90.0f}, 10.0f, Color::blue());
+
+  const Frame f = draw(w);
+  EXPECT_EQ(f.at(80, 30), rgb(51, 51, 51)) << "the mini view over the frame";
+  EXPECT_EQ(f.at(52, 20), rgb(255, 255, 255)) << "the frame's edge beside the view";
+  EXPECT_EQ(f.at(70, 38), rgb(255, 255, 255)) << "and below it";
+  EXPECT_EQ(f.at(72, 16), rgb(255, 0, 0)) << "a plain canvas over the mini view";
+  EXPECT_EQ(f.at(15, 95), rgb(0, 0, 255)) << "no camera that deep: drawn over them all";
+  EXPECT_EQ(f.at(5, 60), rgb(255, 230, 153)) << "the main view elsewhere";
+}
+
 TEST_F(Screenshot, LinesParticlesSpritesAndDecals) {
   OPEN_OR_SKIP(120, 90);
   World w;

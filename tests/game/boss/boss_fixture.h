@@ -2,7 +2,7 @@
 // stand-in tracks ("Track<i>", and "Duel<i>" for duel tracks), the game's own
 // roster template and a boss helper with the case's entries. The scene is
 // registered as build index 1, so a case can load it again and see which
-// helper stays in force.
+// helper stays in force. The helper's object carries the game's skin list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "engine/platform/services.h"
 #include "engine/store/store.h"
 #include "game/difficulty/ABTests.h"
+#include "game/meta/SkinManager.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
@@ -48,6 +49,8 @@ struct BossFixture : game_test::GameWorld {
 
   int trackCount = 11;
   std::vector<Entry> entries;
+  // The game's skin list on the helper's object, as the game scene has it.
+  bool withSkinManager = true;
 
   void TearDown() override {
     raceContent.reset();
@@ -120,6 +123,12 @@ struct BossFixture : game_test::GameWorld {
         level.trackPrefab_Duel = StandInTrack(
             world, e.duelName.empty() ? "Duel" + std::to_string(e.levelIndex) : e.duelName);
       helper->levelsToChange.push_back(level);
+    }
+    if (withSkinManager) {
+      auto* skins = helper->object()->add<SkinManager>();
+      skins->defaultWhiteMaterial = "runner_skin";
+      for (const char* skin : {"skins/purple", "skins/pirate"})
+        skins->skinsPresets.emplace_back(raceContent->templates().get(skin)->get<SkinPreset>());
     }
 
     eng::Object* gmObject = world.create_object("GameManager");

@@ -1,6 +1,7 @@
 // The boss level of the shipped game: level 10 against level 9, from the
 // start-up scene into the game scene as a player gets there. In-process for
-// the duel's set-up, the intro, the win and where next leads; once through
+// the duel's set-up, the boss's look and name, the intro, the win and where
+// next leads; once through
 // the game binary with a script that plays level 10.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,13 @@
 #include "engine/anim/clip_player.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/platform/backends/headless/headless_ads.h"
+#include "engine/platform/localization.h"
 #include "engine/platform/services.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameSetup.h"
@@ -143,6 +149,84 @@ TEST_F(BossInTheGame, LevelTenIsTheDuelOnTheBossFinishAndLevelNineTheUsualRace) 
     ASSERT_TRUE(StartHeld(gm));
     ASSERT_NE(PersScript::playerPersScript.get(), nullptr);
     EXPECT_EQ(PersScript::playerPersScript->stairsFinish, !c.boss);
+  }
+}
+
+TEST_F(BossInTheGame, TheDuelsLeftBotIsThePirateCaptainOnTheBossLevelAndOnAReplay) {
+  eng::Localization loc;
+  std::string error;
+  ASSERT_TRUE(loc.load_directory(DefaultContentDir() + "/loc", &error)) << error;
+  loc.set_language(eng::Language::Japanese);
+  eng::ServicesScope japanese{eng::Services{nullptr, nullptr, &loc, nullptr}};
+  const eng::Color coat = eng::materials().get("skins/pirate")->get_color("_ColorMain");
+  const eng::Color red = eng::materials().get("skins/pirate_cut")->get_color("_MidColor");
+
+  struct Case {
+    const char* what;
+    int level, savedLevel;
+    bool boss;
+  };
+  for (const Case& c :
+       {Case{"the boss level", 10, 10, true}, Case{"replayed from 12", 12, 10, false}}) {
+    SCOPED_TRACE(c.what);
+    w.boot(0);
+    keys::SetLevel(*store, c.level);
+    keys::SetCycledLevel(*store, c.level);
+    keys::SetTrueSavedLevel(*store, c.savedLevel);
+    keys::SetCycledSavedLevel(*store, c.savedLevel);
+    GameManager* gm = UntilRace();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->bossLevel, c.boss);
+    ASSERT_EQ(gm->persScripts.size(), 2u) << "a duel either way";
+    PersScript* bot = gm->persScripts[0].get();
+    ASSERT_TRUE(bot && !bot->isPlayer && bot->mainMaterial && bot->fill_SMR);
+
+    // The coat on the body (the runner's own copy of its material) and red for its effects.
+    EXPECT_EQ(bot->mainMaterial->get_color("_ColorMain"), coat);
+    const eng::Material* body = bot->fill_SMR->shared_material(0);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->get_color("_ColorMain"), coat);
+    EXPECT_EQ(bot->mainColor, red);
+    EXPECT_EQ(bot->splashColor, red);
+    ASSERT_FALSE(gm->progressBarIndicatorsTr.empty());
+    EXPECT_EQ(gm->progressBarIndicatorsTr[0]->object()->get<eng::Image>()->color, red)
+        << "the bot's marker on the progress bar";
+
+    // The hat on the head and the sash round the waist, following their bones.
+    for (const auto& [place, worn] :
+         {std::pair{"Head_Accessory", "Pirate Hat"}, std::pair{"Waist_Accessory", "Pirate Sash"}}) {
+      eng::Object* accessory = bot->object()->find_deep(worn);
+      ASSERT_NE(accessory, nullptr) << worn;
+      EXPECT_TRUE(accessory->active_in_hierarchy()) << worn;
+      ASSERT_NE(accessory->parent(), nullptr);
+      EXPECT_EQ(accessory->parent()->name(), place);
+      ASSERT_NE(accessory->get<eng::MeshRenderer>(), nullptr);
+      EXPECT_NE(accessory->get<eng::MeshFilter>()->mesh, nullptr) << worn;
+    }
+    EXPECT_EQ(bot->headAccessory.get(), bot->object()->find_deep("Pirate Hat")->parent());
+
+    // Its name, in the player's language, on the label too.
+    EXPECT_EQ(bot->persName, "船長");
+    ASSERT_TRUE(bot->playerIndication);
+    eng::Text* label = bot->playerIndication->get_in_children<eng::Text>(true);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "船長");
+    // The player is the player still.
+    PersScript* player = gm->persScripts[1].get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->persName, "You");
+    EXPECT_EQ(player->object()->find_deep("Pirate Hat"), nullptr);
+  }
+
+  // The race before it is three ordinary runners.
+  w.boot(0);
+  SetLevelCounters(9);
+  GameManager* gm = UntilRace();
+  ASSERT_NE(gm, nullptr);
+  for (const eng::Ref<PersScript>& r : gm->persScripts) {
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->object()->find_deep("Pirate Hat"), nullptr);
+    EXPECT_NE(r->persName, "船長");
   }
 }
 

@@ -294,17 +294,22 @@ TEST_F(PictureInPicture, SwitchOffWaitsThenLeavesByTheEndOfStairsOrTheTrophy) {
 }
 
 TEST_F(PictureInPicture, MiniViewGrowsFromTheCornerWithItsFrameAndShrinksBack) {
+  // An odd width: the frame's border is a hundredth of it in whole pixels.
+  w.input().set_screen_size(1179, 2556);
   mini->set_active(true);
   miniScript->set_enabled(true);
-  frames(16);  // the 0.4 s clip and a little more
-  EXPECT_EQ(miniScript->backWidth, 10);
+  frames(6);
+  EXPECT_EQ(miniScript->backWidth, 11);
+  EXPECT_GT(frame->size().x, 11.0f) << "the frame follows the view as it grows";
+  EXPECT_LT(frame->size().x, 0.34f * 1179.0f + 11.0f);
+  frames(10);  // the 0.4 s clip and a little more
   const eng::vec4 v = miniScript->camera->viewport;
-  EXPECT_FLOAT_EQ(v.x, 0.55f);
-  EXPECT_FLOAT_EQ(v.y, 0.75f);
-  EXPECT_FLOAT_EQ(v.z, 0.45f) << "the view reaches the right edge";
-  EXPECT_FLOAT_EQ(v.w, 0.25f) << "and the top";
-  EXPECT_NEAR(frame->size().x, 0.45f * 1080.0f + 10.0f, 1e-2f);
-  EXPECT_NEAR(frame->size().y, 0.25f * 2340.0f + 10.0f, 1e-2f);
+  EXPECT_FLOAT_EQ(v.x, 0.66f);
+  EXPECT_FLOAT_EQ(v.y, 0.8f);
+  EXPECT_NEAR(v.z, 0.34f, 1e-6f) << "a third of the width, reaching the right edge";
+  EXPECT_NEAR(v.w, 0.2f, 1e-6f) << "and the top";
+  EXPECT_NEAR(frame->size().x, (1.0f - 0.66f) * 1179.0f + 11.0f, 1e-2f);
+  EXPECT_NEAR(frame->size().y, (1.0f - 0.8f) * 2556.0f + 11.0f, 1e-2f);
   EXPECT_FALSE(miniScript->cameraTransition) << "sizing stops once the clip's ratio reaches 1";
 
   frame->set_size({1.0f, 1.0f});
@@ -317,8 +322,7 @@ TEST_F(PictureInPicture, MiniViewGrowsFromTheCornerWithItsFrameAndShrinksBack) {
   EXPECT_GT(frame->size().x, 10.0f);
   frames(10);
   EXPECT_FLOAT_EQ(miniScript->camera->viewport.z, 0.0f);
-  EXPECT_NEAR(frame->size().x, 10.0f, 1e-2f);
-  EXPECT_NEAR(frame->size().y, 10.0f, 1e-2f);
+  EXPECT_EQ(frame->size(), eng::vec2(0.0f)) << "no view left, and no border round it";
   EXPECT_FALSE(miniScript->cameraTransition);
 }
 

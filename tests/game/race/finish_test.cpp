@@ -78,7 +78,8 @@ TEST_F(FinishLine, ABotOverTheLineFirstStopsThePlayerAndRunsOnPastTheLineToItsFi
   EXPECT_EQ(store->get_int(keys::GemsCount), 0);
 }
 
-// The player over the line first, with the bot far behind.
+// The player over the line first, with the bot far behind. With the finish scene it leaves the
+// track at the line for the stairs (this track has none: it finishes where they would start).
 void PlayerFirst(FinishLine& t, bool boss, int gems, bool atTheLine) {
   t.Race(boss);
   EXPECT_EQ(t.player->stairsFinish, !boss);
@@ -89,6 +90,8 @@ void PlayerFirst(FinishLine& t, bool boss, int gems, bool atTheLine) {
   EXPECT_EQ(t.store->get_int(keys::GemsCount), gems);
   EXPECT_EQ(t.race->earnedGemCount, gems);
   EXPECT_FALSE(t.player->enabled());
+  EXPECT_EQ(t.player->endGameB2, atTheLine);
+  EXPECT_EQ(t.player->followSpline, !atTheLine);
   if (atTheLine) {
     EXPECT_LT(t.player->overallDistance, kLine + 1.0f);
   } else {
@@ -107,7 +110,7 @@ void PlayerFirst(FinishLine& t, bool boss, int gems, bool atTheLine) {
   EXPECT_TRUE(FinishLine::Among(t.race, t.bot));
 }
 
-TEST_F(FinishLine, ThePlayerFirstEarnsTenGemsAndFinishesAtTheLineWhileItHasTheFinishScene) {
+TEST_F(FinishLine, ThePlayerFirstEarnsTenGemsAndWithTheFinishSceneLeavesTheTrackAtTheLine) {
   PlayerFirst(*this, false, 10, true);
 }
 

@@ -122,12 +122,17 @@ TEST(WinPanel, ABossWinOffersOnlyTheShopAndShowsTheBossPanel) {
   r.race->bossLevel = true;
   r.race->level = 10;
   r.race->rewardedVideosAreReady = true;
+  // Whatever the scene left shown: a duel pays no gems, so neither they nor the offer show.
+  r.win->EarningsPanelGO->set_active(true);
+  r.win->DoubleEarningsButton->object()->set_active(true);
   r.Win();
   EXPECT_EQ(r.store->get_int(keys::NewSkin), 1);
   EXPECT_TRUE(r.win->ShopButton->object()->active_self());
-  for (eng::Button* b : {r.win->NextButton.get(), r.win->RestartButton.get(),
-                         r.win->HomeButton_Left.get(), r.win->HomeButton_Right.get()})
+  for (eng::Button* b :
+       {r.win->NextButton.get(), r.win->RestartButton.get(), r.win->HomeButton_Left.get(),
+        r.win->HomeButton_Right.get(), r.win->DoubleEarningsButton.get()})
     EXPECT_FALSE(b->object()->active_self()) << b->object()->name();
+  EXPECT_FALSE(r.win->EarningsPanelGO->active_self());
 
   r.RunFor(1.25);
   EXPECT_TRUE(r.win->IsScreenEnabled());

@@ -84,10 +84,13 @@ TEST_F(GameSoundsTest, WithSoundOffThePlayersFeetAreSilentButKeepTheirTurn) {
   EXPECT_EQ(Played(), std::vector<std::string>{"footstep_3"});
 }
 
-TEST_F(GameSoundsTest, PickingUpAGemPlaysTheGemSound) {
+// A gem picked up on the stairs is heard when it reaches the body, not twice; the trophy's
+// count-up ticks with every gem it counts.
+TEST_F(GameSoundsTest, TheTrophyCountUpTicksWithTheGemSound) {
   race->PickUpGem(true);
+  EXPECT_TRUE(Played().empty());
   race->PickUpGem(false);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"gem", "gem"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"gem"}));
 }
 
 TEST_F(GameSoundsTest, ASoundMissingFromTheContentIsSilent) {
