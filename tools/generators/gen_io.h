@@ -5,9 +5,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_file.h"
 
 namespace gen_io {
 
@@ -23,6 +28,20 @@ inline bool write_text(const std::filesystem::path& path, const std::string& tex
   }
   std::filesystem::rename(temp, path, ec);
   return !ec;
+}
+
+// Writes each mesh to <out_dir>/meshes/<its name>.mesh, in order. At the first that cannot be
+// written it prints why on stderr after the generator's name `program` and returns false.
+inline bool write_meshes(const char* program, const std::filesystem::path& out_dir,
+                         const std::vector<eng::Mesh>& meshes) {
+  for (const eng::Mesh& m : meshes) {
+    std::string error;
+    if (!eng::write_mesh_file(m, (out_dir / "meshes" / (m.name + ".mesh")).string(), &error)) {
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace gen_io

@@ -43,6 +43,7 @@
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_file.h"
 #include "tools/generators/gen_io.h"
+#include "tools/generators/mesh_builder.h"
 #include "tools/generators/obstacle_bake.h"
 
 namespace {
@@ -52,12 +53,13 @@ using eng::vec2;
 using eng::vec3;
 using Json = nlohmann::ordered_json;
 
-constexpr vec3 kUp{0, 1, 0};
-constexpr vec3 kDown{0, -1, 0};
-constexpr vec3 kRight{1, 0, 0};
-constexpr vec3 kLeft{-1, 0, 0};
-constexpr vec3 kForward{0, 0, 1};
-constexpr vec3 kBack{0, 0, -1};
+using gen_mesh::Builder;
+using gen_mesh::kBack;
+using gen_mesh::kDown;
+using gen_mesh::kForward;
+using gen_mesh::kLeft;
+using gen_mesh::kRight;
+using gen_mesh::kUp;
 
 // Material slots, by content/materials name.
 const std::string kSteel = "obstacles/steel";
@@ -80,104 +82,6 @@ constexpr float kLanes[] = {-1.5f, 1.5f, 0.0f};
 const char* const kLaneTypes[] = {"Left", "Right", "Universal"};
 
 // ---- Mesh building --------------------------------------------------------------------------
-
-// Flat faces get vertices of their own, so normals stay hard at their edges; round sides share
-// their rings and come out smooth.
-class Builder {
- public:
-  explicit Builder(std::string name) : m_(std::move(name)) {}
-
-  // A triangle wound to face `facing`.
-  void tri(size_t sub, uint32_t a, uint32_t b, uint32_t c, const vec3& facing) {
-    if (m_.submeshes.size() <= sub) m_.submeshes.resize(sub + 1);
-    const vec3 n = eng::cross(m_.vertices[b] - m_.vertices[a], m_.vertices[c] - m_.vertices[a]);
-    std::vector<uint32_t>& out = m_.submeshes[sub];
-    out.push_back(a);
-    out.push_back(eng::dot(n, facing) >= 0.0f ? b : c);
-    out.push_back(eng::dot(n, facing) >= 0.0f ? c : b);
-  }
-  uint32_t vertex(const vec3& p) {
-    m_.vertices.push_back(p);
-    return static_cast<uint32_t>(m_.vertices.size() - 1);
-  }
-  // A flat polygon that is star-shaped around `centre` (convex ones are around any inside point).
-  void fan(size_t sub, const vec3& centre, const std::vector<vec3>& ring, const vec3& facing) {
-    const uint32_t c = vertex(centre);
-    const uint32_t first = vertex(ring[0]);
-    for (size_t i = 1; i < ring.size(); ++i) vertex(ring[i]);
-    for (size_t i = 0; i < ring.size(); ++i)
-      tri(sub, c, first + static_cast<uint32_t>(i),
-          first + static_cast<uint32_t>((i + 1) % ring.size()), facing);
-  }
-  void polygon(size_t sub, const std::vector<vec3>& pts, const vec3& facing) {
-    vec3 c(0.0f);
-    for (const vec3& p : pts) c += p;
-    fan(sub, c / static_cast<float>(pts.size()), pts, facing);
-  }
-  void quad(size_t sub, const vec3& a, const vec3& b, const vec3& c, const vec3& d,
-            const vec3& facing) {
-    const uint32_t i = vertex(a), j = vertex(b), k = vertex(c), l = vertex(d);
-    tri(sub, i, j, k, facing);
-    tri(sub, i, k, l, facing);
-  }
-  // An axis-aligned box; `faces` picks the sub-mesh of each face in the order -x, +x, -y, +y, -z,
-  // +z (kNone leaves a face out, for one drawn otherwise).
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  void box(const vec3& lo, const vec3& hi, std::array<size_t, 6> faces) {
-    const vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
-                       {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
-                       {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-    const int corners[6][4] = {{0, 3, 7, 4}, {1, 5, 6, 2}, {0, 4, 5, 1},
-                               {3, 2, 6, 7}, {0, 1, 2, 3}, {4, 7, 6, 5}};
-    const vec3 facing[6] = {kLeft, kRight, kDown, kUp, kBack, kForward};
-    for (int f = 0; f < 6; ++f)
-      if (faces[static_cast<size_t>(f)] != kNone)
-        quad(faces[static_cast<size_t>(f)], p[corners[f][0]], p[corners[f][1]], p[corners[f][2]],
-             p[corners[f][3]], facing[f]);
-  }
-  void box(size_t sub, const vec3& lo, const vec3& hi) {
-    box(lo, hi, {sub, sub, sub, sub, sub, sub});
-  }
-  // A round bar from `base` along the unit `axis`, smooth sided, with flat caps.
-  void cylinder(size_t sub, const vec3& base, const vec3& axis, float radius, float length,
-                int segments = 20, size_t cap_sub = static_cast<size_t>(-1)) {
-    if (cap_sub == static_cast<size_t>(-1)) cap_sub = sub;
-    const vec3 side = eng::normalize_safe(std::abs(axis.y) < 0.9f ? eng::cross(axis, kUp)
-                                                                  : eng::cross(axis, kRight));
-    const vec3 other = eng::cross(axis, side);
-    std::vector<vec3> lo, hi;
-    for (int i = 0; i < segments; ++i) {
-      const float a = 2.0f * eng::pi * static_cast<float>(i) / static_cast<float>(segments);
-      const vec3 r = side * (radius * std::cos(a)) + other * (radius * std::sin(a));
-      lo.push_back(base + r);
-      hi.push_back(base + axis * length + r);
-    }
-    const uint32_t first = static_cast<uint32_t>(m_.vertices.size());
-    for (int i = 0; i < segments; ++i) {
-      vertex(lo[static_cast<size_t>(i)]);
-      vertex(hi[static_cast<size_t>(i)]);
-    }
-    for (int i = 0; i < segments; ++i) {
-      const uint32_t a = first + 2 * static_cast<uint32_t>(i), b = a + 1;
-      const uint32_t c = first + 2 * static_cast<uint32_t>((i + 1) % segments), d = c + 1;
-      const vec3 out =
-          (lo[static_cast<size_t>(i)] + lo[static_cast<size_t>((i + 1) % segments)]) * 0.5f - base;
-      tri(sub, a, c, d, out);
-      tri(sub, a, d, b, out);
-    }
-    fan(cap_sub, base, lo, -axis);
-    fan(cap_sub, base + axis * length, hi, axis);
-  }
-
-  Mesh finish() {
-    m_.recalculate_normals();
-    m_.recalculate_bounds();
-    return std::move(m_);
-  }
-
- private:
-  Mesh m_;
-};
 
 // Convex polygon clipping in a face's own 2-D frame: keeps the part where n·p <= c.
 std::vector<vec2> clip(const std::vector<vec2>& poly, const vec2& n, float c) {
@@ -1009,17 +913,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path out(argv[2]);
   eng::AnimationLibrary clips(argv[1]);
 
-  for (const Mesh& m : {saw_disc(),       saw_hub(),        saw_carriage(),   saw_arm(),
-                        saw_frame(),      low_blade(),      low_blade_hub(),  low_blade_post(),
-                        pendulum_frame(), pendulum_arm(),   pendulum_blade(), press_block_faces(),
-                        press_ram(),      press_frame(),    hammer_frame(),   hammer_handle(),
-                        hammer_head(),    pusher_housing(), pusher_beam(),    safe_zone_quad()}) {
-    std::string error;
-    if (!eng::write_mesh_file(m, (out / "meshes" / (m.name + ".mesh")).string(), &error)) {
-      std::fprintf(stderr, "obstacle_gen: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  if (!gen_io::write_meshes(
+          "obstacle_gen", out,
+          {saw_disc(),       saw_hub(),        saw_carriage(),   saw_arm(),
+           saw_frame(),      low_blade(),      low_blade_hub(),  low_blade_post(),
+           pendulum_frame(), pendulum_arm(),   pendulum_blade(), press_block_faces(),
+           press_ram(),      press_frame(),    hammer_frame(),   hammer_handle(),
+           hammer_head(),    pusher_housing(), pusher_beam(),    safe_zone_quad()}))
+    return 1;
   for (const Kind& k : kinds())
     if (!make_kind(k, clips, out)) return 1;
   return 0;

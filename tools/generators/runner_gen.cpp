@@ -615,12 +615,8 @@ int main(int argc, char** argv) {
   for (Mesh& m : all) {
     m.recalculate_normals();
     m.recalculate_bounds();
-    std::string error;
-    if (!eng::write_mesh_file(m, (out / "meshes" / (m.name + ".mesh")).string(), &error)) {
-      std::fprintf(stderr, "runner_gen: %s\n", error.c_str());
-      return 1;
-    }
   }
+  if (!gen_io::write_meshes("runner_gen", out, all)) return 1;
 
   Json groups = Json::array();
   for (const auto& [name, list] :

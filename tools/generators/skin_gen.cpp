@@ -9,46 +9,24 @@
 // scaled skeleton. The surfaces are single sheets: the skin materials draw both of their sides.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/math.h"
 #include "engine/mesh/mesh.h"
-#include "engine/mesh/mesh_file.h"
+#include "tools/generators/gen_io.h"
+#include "tools/generators/mesh_builder.h"
 
 namespace {
 
 using eng::Mesh;
 using eng::vec3;
+using gen_mesh::Builder;
 
 constexpr float rig_scale = 1.2f;
 constexpr float two_pi = 2.0f * eng::pi;
-
-// A surface over (u, v) in [0, 1] x [0, 1], nu by nv quads, into sub-mesh `sub`. With wrap_u the
-// u = 1 column is the u = 0 one (a closed ring). Each surface has vertices of its own, so edges
-// between surfaces stay sharp.
-void add_grid(Mesh& m, size_t sub, int nu, int nv, bool wrap_u,
-              const std::function<vec3(float u, float v)>& at) {
-  const int columns = wrap_u ? nu : nu + 1;
-  const auto first = static_cast<uint32_t>(m.vertices.size());
-  for (int j = 0; j <= nv; ++j)
-    for (int i = 0; i < columns; ++i)
-      m.vertices.push_back(at(static_cast<float>(i) / static_cast<float>(nu),
-                              static_cast<float>(j) / static_cast<float>(nv)));
-  auto index = [&](int i, int j) {
-    return first + static_cast<uint32_t>(j * columns + (wrap_u ? i % nu : i));
-  };
-  if (m.submeshes.size() <= sub) m.submeshes.resize(sub + 1);
-  std::vector<uint32_t>& out = m.submeshes[sub];
-  for (int j = 0; j < nv; ++j)
-    for (int i = 0; i < nu; ++i) {
-      const uint32_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1),
-                     d = index(i, j + 1);
-      out.insert(out.end(), {a, c, b, a, d, c});
-    }
-}
 
 // The point at angle a (0 forward, growing towards +X) and distance r from the vertical axis.
 vec3 around(float a, float r, float y) { return {std::sin(a) * r, y, std::cos(a) * r}; }
@@ -65,8 +43,8 @@ float piecewise(const std::vector<std::pair<float, float>>& points, float t) {
 }
 
 // A tube of radius r along a closed curve c(u), u in [0, 1].
-void add_ring_tube(Mesh& m, size_t sub, int nu, float r, const std::function<vec3(float)>& c) {
-  add_grid(m, sub, nu, 8, true, [&](float u, float v) {
+void add_ring_tube(Builder& b, size_t sub, int nu, float r, const std::function<vec3(float)>& c) {
+  b.grid(sub, nu, 8, true, [&](float u, float v) {
     const float du = 1.0f / static_cast<float>(nu * 4);
     const vec3 tangent = eng::normalize_safe(c(u + du) - c(u - du));
     const vec3 side = eng::normalize_safe(eng::cross(tangent, vec3(0, 1, 0)));
@@ -80,7 +58,7 @@ void add_ring_tube(Mesh& m, size_t sub, int nu, float r, const std::function<vec
 // head, whose centre is 0.17 below it). Sub-meshes: 0 the black felt (crown and brim), 1 the gold
 // edge of the brim, 2 the red band round the crown.
 Mesh pirate_hat() {
-  Mesh m("skins/pirate_hat");
+  Builder b("skins/pirate_hat");
   // The crown: a round-topped cylinder hugging the top of the head, a little longer than wide.
   const std::vector<std::pair<float, float>> crown_radius = {
       {0.0f, 0.188f}, {0.35f, 0.184f}, {0.6f, 0.172f}, {0.78f, 0.15f},
@@ -88,7 +66,7 @@ Mesh pirate_hat() {
   const std::vector<std::pair<float, float>> crown_height = {
       {0.0f, -0.095f}, {0.35f, -0.02f}, {0.6f, 0.04f}, {0.78f, 0.075f},
       {0.9f, 0.098f},  {0.97f, 0.108f}, {1.0f, 0.112f}};
-  add_grid(m, 0, 48, 24, true, [&](float u, float v) {
+  b.grid(0, 48, 24, true, [&](float u, float v) {
     const vec3 p = around(two_pi * u, piecewise(crown_radius, v), piecewise(crown_height, v));
     return vec3(p.x, p.y, p.z * 1.06f);
   });
@@ -106,27 +84,28 @@ Mesh pirate_hat() {
     const float r = eng::lerp(0.17f, brim_radius(a), v);
     return around(a, r, -0.085f + 0.15f * v * v);
   };
-  add_grid(m, 0, 96, 10, true, brim);
-  add_ring_tube(m, 1, 96, 0.014f, [&](float u) { return brim(u, 1.0f); });
+  b.grid(0, 96, 10, true, brim);
+  add_ring_tube(b, 1, 96, 0.014f, [&](float u) { return brim(u, 1.0f); });
 
   // The band, just above where the brim leaves the crown.
-  add_grid(m, 2, 48, 2, true, [](float u, float v) {
+  b.grid(2, 48, 2, true, [](float u, float v) {
     const vec3 p = around(two_pi * u, 0.192f, eng::lerp(-0.075f, -0.03f, v));
     return vec3(p.x, p.y, p.z * 1.06f);
   });
-  return m;
+  b.scale_down(rig_scale);
+  return b.finish();
 }
 
 // A red sash round the waist, knotted behind on the left with two tails hanging from the knot,
 // and a gold buckle in front. Waist_Accessory sits on the front of the waist, 0.144 ahead of the
 // body's axis. Sub-meshes: 0 the red cloth, 1 the gold buckle.
 Mesh pirate_sash() {
-  Mesh m("skins/pirate_sash");
+  Builder b("skins/pirate_sash");
   const vec3 axis{0.0f, 0.0f, -0.144f};
   auto band = [&](float a, float y, float out) {
     return axis + vec3(std::sin(a) * (0.19f + out), y, std::cos(a) * (0.152f + out));
   };
-  add_grid(m, 0, 64, 3, true, [&](float u, float v) {
+  b.grid(0, 64, 3, true, [&](float u, float v) {
     // A little fuller at mid-height, as cloth wrapped over a belly.
     const float bulge = 0.008f * std::sin(eng::pi * v);
     return band(two_pi * u, eng::lerp(-0.045f, 0.045f, v), bulge);
@@ -138,18 +117,19 @@ Mesh pirate_sash() {
     const vec3 outwards = eng::normalize_safe(vec3(std::sin(knot), 0.0f, std::cos(knot)));
     const vec3 across = eng::normalize_safe(eng::cross(vec3(0, 1, 0), outwards));
     const vec3 hang = eng::normalize_safe(vec3(0, -1, 0) + outwards * 0.25f + across * spread);
-    add_grid(m, 0, 2, 6, false, [&](float u, float v) {
+    b.grid(0, 2, 6, false, [&](float u, float v) {
       const float width = eng::lerp(0.06f, 0.045f, v);
       return start + hang * (length * v) + across * (width * (u - 0.5f)) +
              outwards * (0.02f * std::sin(eng::pi * v));
     });
   }
   // The buckle: a gold plate standing just proud of the band, slightly curved with it.
-  add_grid(m, 1, 6, 2, false, [&](float u, float v) {
+  b.grid(1, 6, 2, false, [&](float u, float v) {
     const float a = eng::lerp(-0.2f, 0.2f, u);
     return band(a, eng::lerp(-0.036f, 0.036f, v), 0.018f);
   });
-  return m;
+  b.scale_down(rig_scale);
+  return b.finish();
 }
 
 }  // namespace
@@ -159,18 +139,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: skin_gen <output dir>\n");
     return 2;
   }
-  const std::filesystem::path out = std::filesystem::path(argv[1]) / "meshes";
-  for (Mesh m : {pirate_hat(), pirate_sash()}) {
-    for (vec3& v : m.vertices) v /= rig_scale;
-    m.recalculate_normals();
-    m.recalculate_bounds();
-    std::string error;
-    std::error_code ec;
-    std::filesystem::create_directories(out / "skins", ec);
-    if (!eng::write_mesh_file(m, (out / (m.name + ".mesh")).string(), &error)) {
-      std::fprintf(stderr, "skin_gen: %s\n", error.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return gen_io::write_meshes("skin_gen", argv[1], {pirate_hat(), pirate_sash()}) ? 0 : 1;
 }

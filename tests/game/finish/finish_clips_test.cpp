@@ -6,26 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/anim/animator.h"
-#include "engine/anim/library.h"
-#include "engine/anim/register.h"
 #include "engine/core/named_event.h"
-#include "engine/core/world.h"
-#include "engine/data/instantiate.h"
-#include "engine/data/templates.h"
-#include "engine/data/type_registry.h"
-#include "engine/mesh/mesh_file.h"
-#include "engine/mesh/register.h"
+#include "tests/game/runner_clips/runner_clips_fixture.h"
 
 namespace eng::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kContent = std::string(HOLDRUN_SOURCE_DIR) + "/content";
 
 // Stands in for the trophy holder: records its events with the time they came.
 class TrophyEvents : public Component {
@@ -41,32 +29,8 @@ class TrophyEvents : public Component {
   }
 };
 
-class FinishClips : public ::testing::Test {
+class FinishClips : public RunnerBodyFixture<TrophyEvents> {
  protected:
-  static void SetUpTestSuite() {
-    meshes().set_content_root(kContent);
-    AnimationLibrary::shared().set_content_root(kContent);
-  }
-  static void TearDownTestSuite() {
-    meshes().set_content_root("");
-    AnimationLibrary::shared().clear();
-  }
-  void SetUp() override {
-    register_mesh_types(types);
-    register_anim_types(types);
-    library = std::make_unique<TemplateLibrary>(world, types, kContent + "/generated");
-    Object* tpl = library->get("runner/runner_body");
-    for (const DataError& e : library->errors()) ADD_FAILURE() << to_string(e);
-    ASSERT_NE(tpl, nullptr);
-    body = instantiate(tpl);
-    animator = body->get<Animator>();
-    events = body->add<TrophyEvents>();
-    ASSERT_NE(animator, nullptr);
-  }
-  void frames(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.frame(kFrame);
-  }
-  Object* bone(const char* name) { return body->find_deep(name); }
   vec3 handsMiddle() { return (bone("hand.L")->position() + bone("hand.R")->position()) * 0.5f; }
   float lowestFoot() {
     return std::min(bone("foot.L")->position().y, bone("foot.R")->position().y);
@@ -77,13 +41,6 @@ class FinishClips : public ::testing::Test {
     frames(0.1f);
     return lowestFoot();
   }
-
-  World world;
-  TypeRegistry types;
-  std::unique_ptr<TemplateLibrary> library;
-  Object* body = nullptr;
-  Animator* animator = nullptr;
-  TrophyEvents* events = nullptr;
 };
 
 TEST_F(FinishClips, TheClimbTheTrophyAndTheWinComeFromTheRunAndTheWinEndsInItsDance) {

@@ -9,23 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animator.h"
 #include "engine/anim/clip_player.h"
-#include "engine/anim/library.h"
-#include "engine/anim/register.h"
 #include "engine/core/named_event.h"
-#include "engine/core/world.h"
-#include "engine/data/instantiate.h"
-#include "engine/data/templates.h"
-#include "engine/data/type_registry.h"
-#include "engine/mesh/mesh_file.h"
-#include "engine/mesh/register.h"
+#include "tests/game/runner_clips/runner_clips_fixture.h"
 
 namespace eng::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kContent = std::string(HOLDRUN_SOURCE_DIR) + "/content";
 
 // Stands in for the runner's handlers: records the events and, like the runner, starts crawling
 // at the end of a hit.
@@ -41,32 +30,8 @@ class Events : public Component {
   }
 };
 
-class RunnerClips : public ::testing::Test {
+class RunnerClips : public RunnerBodyFixture<Events> {
  protected:
-  static void SetUpTestSuite() {
-    meshes().set_content_root(kContent);
-    AnimationLibrary::shared().set_content_root(kContent);
-  }
-  static void TearDownTestSuite() {
-    meshes().set_content_root("");
-    AnimationLibrary::shared().clear();
-  }
-  void SetUp() override {
-    register_mesh_types(types);
-    register_anim_types(types);
-    library = std::make_unique<TemplateLibrary>(world, types, kContent + "/generated");
-    tpl = library->get("runner/runner_body");
-    for (const DataError& e : library->errors()) ADD_FAILURE() << to_string(e);
-    ASSERT_NE(tpl, nullptr);
-    body = instantiate(tpl);
-    animator = body->get<Animator>();
-    events = body->add<Events>();
-    ASSERT_NE(animator, nullptr);
-  }
-  void frames(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.frame(kFrame);
-  }
-  Object* bone(const char* name) { return body->find_deep(name); }
   // A clip's pose at time t, sampled on the body by a clip player of its own.
   void pose(const std::string& clip, float t) {
     animator->set_enabled(false);
@@ -79,14 +44,6 @@ class RunnerClips : public ::testing::Test {
     s->set_time(t);
     player->sample();
   }
-
-  World world;
-  TypeRegistry types;
-  std::unique_ptr<TemplateLibrary> library;
-  Object* tpl = nullptr;
-  Object* body = nullptr;
-  Animator* animator = nullptr;
-  Events* events = nullptr;
 };
 
 TEST_F(RunnerClips, FlagsAndTriggersReachTheirStatesAndHealingRunsAgain) {
