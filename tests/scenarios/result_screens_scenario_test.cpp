@@ -6,35 +6,22 @@
 // gem icon's colour next to the earnings, the hand under the next button, and nothing of the race
 // (its settings and restart buttons, the player's name label) over the panel. The checks look only
 // at the panels' own opaque areas and at colours the dimmed race behind them never has, so they
-// hold when the world behind the panel changes.
-//
-// The references are written where missing with HOLDRUN_UPDATE_REFERENCES=1; when the world
-// behind the panels changes on purpose, delete them and write them again. Skipped where the
-// machine cannot render offscreen, unless HOLDRUN_REQUIRE_GL=1 (as on CI) says it must.
+// hold when the world behind the panel changes (screenshots.h says how references are rewritten).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/render/gl_context.h"
-#include "tests/machine_needs.h"
-#include "tests/scenarios/run_game.h"
+#include "tests/scenarios/screenshots.h"
 
 namespace {
 
+using scenario::Box;
 using scenario::events;
-using scenario::GameRun;
-using scenario::run_game;
-using scenario::Sandbox;
-namespace fs = std::filesystem;
-
-using Rgb = std::array<int, 3>;
+using scenario::Result;
+using scenario::Rgb;
+using scenario::Shot;
 
 // The result screens' palette, as the game scene sets it (0..255).
 constexpr Rgb kNavy = {28, 33, 74};            // cards
@@ -51,49 +38,6 @@ constexpr Rgb kSettings = {204, 204, 204};     // the race's settings button
 constexpr Rgb kRaceRestart = {242, 242, 242};  // the race's own restart button
 // The player's name label on level 1 (its background, in the player's colour).
 constexpr Rgb kNameLabel = {237, 107, 199};
-
-// A rectangle in the scene's 1080 x 2340 reference canvas, y up from the bottom.
-struct Box {
-  float x0, y0, x1, y1;
-};
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-
-  Rgb at(int x, int y) const {
-    const size_t i =
-        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-  // The share of the box's pixels within `tolerance` of `color` on every channel.
-  double share(const Box& b, const Rgb& color, int tolerance = 30) const {
-    const float s = static_cast<float>(width) / 1080.0f;
-    const int x0 = std::clamp(static_cast<int>(std::lround(b.x0 * s)), 0, width);
-    const int x1 = std::clamp(static_cast<int>(std::lround(b.x1 * s)), 0, width);
-    const int y0 = std::clamp(height - static_cast<int>(std::lround(b.y1 * s)), 0, height);
-    const int y1 = std::clamp(height - static_cast<int>(std::lround(b.y0 * s)), 0, height);
-    int near = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const Rgb p = at(x, y);
-        bool close = true;
-        for (int c = 0; c < 3; ++c) close = close && std::abs(p[c] - color[c]) <= tolerance;
-        near += close ? 1 : 0;
-        ++all;
-      }
-    return all ? static_cast<double>(near) / all : 0.0;
-  }
-  // The share of the whole shot's pixels that `keep` accepts.
-  template <class Pred>
-  double share_if(Pred keep) const {
-    int n = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) n += keep(at(x, y)) ? 1 : 0;
-    const int all = width * height;
-    return all > 0 ? static_cast<double>(n) / all : 0.0;
-  }
-};
 
 // Lit gold, as the trophy shows it: strong red, middling green, little blue.
 bool Golden(const Rgb& p) { return p[0] > 150 && p[1] > 90 && p[1] < 210 && p[2] < 90; }
@@ -129,88 +73,8 @@ std::vector<Box> Corners(const Box& b) {
           {b.x1 - w, b.y1 - h, b.x1, b.y1}};
 }
 
-struct Result {
-  nlohmann::json event;  // the "win" or "lose" line
-  GameRun run;           // the run to the result
-};
-
-class ResultScreens : public ::testing::Test {
+class ResultScreens : public scenario::ScreenshotScenario {
  protected:
-  // Runs the race to its result (`outcome`), then runs it again, frame for frame the same, until
-  // `after` seconds past the result and takes the screenshot there.
-  Shot ShootAfter(const std::vector<std::string>& race, const std::string& outcome, double after,
-                  Result* result) {
-    std::vector<std::string> args = {
-        "--store", (box / "first.db").string(), "--until", outcome, "--seconds", "120"};
-    args.insert(args.end(), race.begin(), race.end());
-    result->run = run_game(box, args);
-    EXPECT_EQ(result->run.exit_code, 0) << result->run.err;
-    const std::vector<nlohmann::json> found = events(result->run, outcome);
-    if (found.size() != 1) {
-      ADD_FAILURE() << "no " << outcome << " in the race";
-      return {};
-    }
-    result->event = found.front();
-    const int frames =
-        result->event["frame"].get<int>() + static_cast<int>(std::lround(after * 60));
-    const std::string png = (box / "shot.png").string();
-    args = {"--store",      (box / "second.db").string(),
-            "--frames",     std::to_string(frames),
-            "--screenshot", png};
-    args.insert(args.end(), race.begin(), race.end());
-    const GameRun shot = run_game(box, args);
-    if (shot.exit_code != 0 && shot.err.find("no OpenGL") != std::string::npos) {
-      no_gl = shot.err;
-      return {};
-    }
-    EXPECT_EQ(shot.exit_code, 0) << shot.err;
-    Shot s;
-    EXPECT_TRUE(eng::read_png(png, &s.width, &s.height, s.rgba)) << png;
-    return s;
-  }
-
-  // Compares with references/<name>.png: a pixel differs when a channel is off by more than
-  // 24, and the shot matches while at most 1 % of its pixels differ. A missing reference is
-  // written with HOLDRUN_UPDATE_REFERENCES=1; a failing shot is kept as <name>.actual.png.
-  static ::testing::AssertionResult MatchesReference(const std::string& name, const Shot& s) {
-    const char* root = std::getenv("HOLDRUN_SOURCE_DIR");
-    const fs::path dir = fs::path(root ? root : HOLDRUN_SOURCE_DIR) / "tests/scenarios/references";
-    const std::string path = (dir / (name + ".png")).string();
-    int w = 0, h = 0;
-    std::vector<uint8_t> ref;
-    if (!eng::read_png(path, &w, &h, ref)) {
-      const char* update = std::getenv("HOLDRUN_UPDATE_REFERENCES");
-      if (update && std::string(update) == "1") {
-        fs::create_directories(dir);
-        if (!eng::write_png(path, s.width, s.height, s.rgba))
-          return ::testing::AssertionFailure() << "cannot write " << path;
-        return ::testing::AssertionSuccess() << "wrote " << path;
-      }
-      return ::testing::AssertionFailure() << "missing reference " << path
-                                           << " (run with HOLDRUN_UPDATE_REFERENCES=1 to write it)";
-    }
-    const std::string actual = ::testing::TempDir() + name + ".actual.png";
-    if (w != s.width || h != s.height) {
-      eng::write_png(actual, s.width, s.height, s.rgba);
-      return ::testing::AssertionFailure() << path << " is " << w << "x" << h << ", the shot "
-                                           << s.width << "x" << s.height << "; shot in " << actual;
-    }
-    size_t differing = 0;
-    for (size_t i = 0; i < ref.size(); i += 4) {
-      int d = 0;
-      for (size_t c = 0; c < 3; ++c)
-        d = std::max(d, std::abs(static_cast<int>(ref[i + c]) - static_cast<int>(s.rgba[i + c])));
-      differing += d > 24 ? 1 : 0;
-    }
-    const double allowed = 0.01 * static_cast<double>(ref.size() / 4);
-    if (static_cast<double>(differing) > allowed) {
-      eng::write_png(actual, s.width, s.height, s.rgba);
-      return ::testing::AssertionFailure() << differing << " pixels differ from " << path
-                                           << " (allowed " << allowed << "); shot in " << actual;
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   // The gems the store held last at or before the result: the race's income, from a fresh store.
   static int StoredGemsAtResult(const Result& r) {
     int gems = 0;
@@ -247,15 +111,12 @@ class ResultScreens : public ::testing::Test {
     EXPECT_GT(s.share(kRestartButton, kLight, 6), 0.5) << "the restart button";
     EXPECT_GT(s.share(kRestartButton, kNavy, 40), 0.05) << "its icon";
   }
-
-  Sandbox box;
-  std::string no_gl;
 };
 
-#define SHOT_OR_SKIP(shot)                                                               \
+// The result screens are shot on the phone's portrait screen.
+#define PORTRAIT_SHOT_OR_SKIP(shot)                                                      \
   do {                                                                                   \
-    if (!no_gl.empty()) HOLDRUN_SKIP_OR_FAIL() << no_gl;                                 \
-    ASSERT_GT((shot).width, 0);                                                          \
+    SHOT_OR_SKIP(shot);                                                                  \
     ASSERT_EQ((shot).width * 2340, (shot).height * 1080) << "a portrait phone's screen"; \
   } while (false)
 
@@ -268,7 +129,7 @@ TEST_F(ResultScreens, TheClimbShowsTheStairsTheGemsAndNothingOfTheRace) {
   Result r;
   // Two seconds past the line: on the stairs, with the bots' small view up.
   const Shot s = ShootAfter(kLevelOneWin, "finish", 2.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_EQ(r.event["runner"], 0) << "the player is over the line first";
   EXPECT_GT(s.share(kCounterGemIcon, kGem), 0.1) << "the gem counter's icon";
   ExpectNoRaceControls(s);
@@ -278,7 +139,7 @@ TEST_F(ResultScreens, TheClimbShowsTheStairsTheGemsAndNothingOfTheRace) {
 TEST_F(ResultScreens, ThePodiumShowsTheTrophyRaised) {
   Result r;
   const Shot s = ShootAfter(kLevelOneWin, "trophy", 1.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_EQ(r.event["gems"], 50);
   EXPECT_GT(s.share_if(Golden), 0.03) << "the trophy, large in the picture";
   EXPECT_GT(s.share(kCounterGemIcon, kGem), 0.1) << "the gem counter counting up";
@@ -290,7 +151,7 @@ TEST_F(ResultScreens, TheWinPanelShowsStarsGemsTheOfferAndTheHand) {
   Result r;
   // 12 s on: the stars are in, the late buttons are up and the first level's hand points.
   const Shot s = ShootAfter(kLevelOneWin, "win", 12.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_EQ(r.event["level"], 1);
   ASSERT_TRUE(r.event.contains("gems")) << r.event.dump();
   // The line's 10, the stairs' gems and the trophy's 50.
@@ -307,7 +168,7 @@ TEST_F(ResultScreens, TheWinPanelInJapaneseKeepsItsLayout) {
   race.insert(race.end(), {"--lang", "Japanese"});
   Result r;
   const Shot s = ShootAfter(race, "win", 12.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   ExpectWinPanel(s);
   ExpectNoRaceControls(s);
   EXPECT_TRUE(MatchesReference("win_panel_ja", s));
@@ -319,7 +180,7 @@ TEST_F(ResultScreens, TheLosePanelShowsThePlaceAndTheRestartButton) {
   const Shot s = ShootAfter(
       {"--level", "1", "--bots", "Normal,Normal", "--script", (box / "hit.txt").string()}, "lose",
       3.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_GT(s.share(kLoseBand, kCoral), 0.5) << "the card's band";
   EXPECT_GT(s.share(kLoseBand, kWhite, 20), 0.02) << "its flag";
   EXPECT_GT(s.share(kLoseCard, kNavy, 12), 0.5) << "the card";
@@ -337,7 +198,7 @@ TEST_F(ResultScreens, TheBossWinShowsTheBossPanelAndOnlyTheShop) {
   Result r;
   const Shot s = ShootAfter({"--level", "10", "--autoplay", "Perfect", "--bots", "Stupid,Stupid"},
                             "win", 4.0, &r);
-  SHOT_OR_SKIP(s);
+  PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_EQ(r.event["level"], 10);
   EXPECT_EQ(r.event["gems"], 0) << "a duel pays no gems";
   EXPECT_GT(s.share(kBossPanel, kBossBand), 0.5) << "the boss panel";
