@@ -40,8 +40,10 @@ eng::Routine GemRainGenerator::Rain() {
     co_await eng::wait_seconds(thisInterSpawnTime);
     const int count = random.range_int(minGemCount, maxGemCount);
     for (int i = 0; i < count; ++i) {
-      const eng::vec3 offset =
-          random.horizontal_direction() * random.range_float(0.0f, maxDeviationF);
+      // One draw per statement: the order of a product's operands is the compiler's choice, and
+      // the rain must fall the same in every build.
+      const eng::vec3 direction = random.horizontal_direction();
+      const eng::vec3 offset = direction * random.range_float(0.0f, maxDeviationF);
       const eng::quat rotation = eng::look_rotation(random.inside_unit_sphere());
       eng::Object* gem = eng::instantiate(gemPrefab, object()->position() + offset, rotation);
       gem->set_local_scale(eng::vec3(gemSize));
