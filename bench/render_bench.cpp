@@ -157,4 +157,37 @@ void BM_BuildRaceUiList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRaceUiList)->Unit(benchmark::kMicrosecond);
 
+// What a screen's first texts cost before they are in the atlas: a fresh library lays out a
+// Latin title, a line of Japanese and a few icons, making each glyph's distance field once.
+void BM_FirstTextsOfAScreen(benchmark::State& state) {
+  std::string why;
+  {
+    eng::FontLibrary probe;
+    if (!probe.load_system_fonts(&why)) {
+      state.SkipWithError(("no fonts: " + why).c_str());
+      return;
+    }
+  }
+  const eng::Rect rect{{0.0f, -400.0f}, {1080.0f, 0.0f}};
+  size_t glyphs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::FontLibrary fonts;
+    fonts.load_system_fonts(&why);
+    // Read the font files outside the timing: a real screen has them open already.
+    fonts.layout("Display", " ", 10.0f, rect, eng::Alignment::UpperLeft);
+    fonts.layout("DejaVuSans", "\u4E00", 10.0f, rect, eng::Alignment::UpperLeft);
+    fonts.layout(eng::FontLibrary::kIconFace, " ", 10.0f, rect, eng::Alignment::UpperLeft);
+    state.ResumeTiming();
+    fonts.layout("Display", "LEVEL COMPLETE 1234567890", 90.0f, rect, eng::Alignment::UpperLeft);
+    fonts.layout("DejaVuSans", "長押しで走る、レベルクリア", 60.0f, rect,
+                 eng::Alignment::UpperLeft);
+    fonts.layout(eng::FontLibrary::kIconFace, "\uE5D5\uE8B8\uEAD5\uE838", 100.0f, rect,
+                 eng::Alignment::UpperLeft);
+    glyphs = fonts.glyph_count();
+  }
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+}
+BENCHMARK(BM_FirstTextsOfAScreen)->Unit(benchmark::kMillisecond);
+
 }  // namespace

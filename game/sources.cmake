@@ -28,14 +28,28 @@ holdrun_module(holdrun_game
     race/GemRainGenerator.cpp
     race/TrophyHolder.cpp
     settings/SettingsManager.cpp
+    settings/HapticManager.cpp
+    settings/PanelSettings.cpp
+    settings/SettingsScreen.cpp
     settings/LanguageSelector.cpp
     settings/LocalizedObjects.cpp
     settings/GameSounds.cpp
     meta/UpgradeManager.cpp
+    meta/AdsQuestionManager.cpp
     meta/UpgradesVariansManager.cpp
     meta/SkinManager.cpp
     meta/SkinFiles.cpp
     meta/PersSkinScript.cpp
+    meta/ShopManager.cpp
+    meta/ShopButtonScript.cpp
+    meta/ScrollScript.cpp
+    meta/ShopPersScript.cpp
+    meta/FaceManager.cpp
+    meta/RunnerAppearance.cpp
+    meta/MainMenuManager.cpp
+    meta/LevelButtonScript.cpp
+    meta/LevelButtonsManager.cpp
+    meta/LastABTestManager.cpp
     track/TrackParentScript.cpp
     track/TrackFile.cpp
     track/CheckPointGenerator.cpp

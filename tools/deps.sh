@@ -29,6 +29,8 @@ HOLDRUN_PACKAGES=(
   sqlite3
   # fonts the game's texts render with (Latin and CJK) and the icon face of its buttons and badges
   fonts-dejavu-core fonts-noto-cjk fonts-material-design-icons-iconfont
+  # the bold rounded display face of titles and numbers
+  fonts-comfortaa
   # the checks before the builds: tools/format and tools/spellcheck
   clang-format-14 codespell
 )

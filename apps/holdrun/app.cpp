@@ -38,6 +38,7 @@
 #include "engine/render/ui_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/event_system.h"
+#include "game/difficulty/ABTests.h"
 #include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
 #include "game/settings/GameSounds.h"
@@ -201,6 +202,11 @@ bool App::Start(const Options& options) {
                              o.autoplay + "'");
     return false;
   }
+  if (!o.cohort.empty() && !CohortFromName(o.cohort)) {
+    r.End(kExitBadInput, "--cohort wants Control or LevelSelection, got '" + o.cohort + "'");
+    return false;
+  }
+  if (!o.cohort.empty()) r.headless_ads.set_cohort(o.cohort);
 
   // The game's log goes to the trace and to --log; the terminal shows its errors, and with
   // --verbose every line.
@@ -276,6 +282,11 @@ bool App::Start(const Options& options) {
     r.script_failed = true;
   });
 
+  // --size makes the headless screen, the window and the screenshot that size.
+  if (o.width > 0 && o.height > 0) {
+    r.config.screen_width = r.config.window_width = o.width;
+    r.config.screen_height = r.config.window_height = o.height;
+  }
   bool headless = o.headless;
 #ifdef HOLDRUN_HAS_DESKTOP
   if (!headless) {
@@ -336,6 +347,7 @@ bool App::Start(const Options& options) {
   if (!headless) {
     r.desktop_ads = std::make_unique<eng::DesktopAds>(
         (r.store_path.parent_path() / "analytics.jsonl").string());
+    if (!o.cohort.empty()) r.desktop_ads->set_cohort(o.cohort);
     r.desktop_haptics = eng::make_desktop_haptics();
     std::string note;
     r.desktop_audio = eng::make_desktop_audio(&note);

@@ -17,6 +17,9 @@ namespace {
 
 // The longest --seconds: about 32 years of game time.
 constexpr double kMaxSeconds = 1e9;
+// --size: each side in pixels, from a thumbnail to a large monitor.
+constexpr std::uint64_t kMinSide = 16;
+constexpr std::uint64_t kMaxSide = 8192;
 constexpr int kMaxLevel = 1'000'000;
 
 std::string Got(const std::string& text) { return ", got '" + text + "'"; }
@@ -28,6 +31,19 @@ bool ReadWhole(const std::string& text, std::uint64_t lo, std::uint64_t hi, std:
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end || v < lo || v > hi) return false;
   *out = v;
+  return true;
+}
+
+// WIDTHxHEIGHT, two whole numbers in [kMinSide, kMaxSide] joined by an 'x'.
+bool ReadSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  std::uint64_t w = 0, h = 0;
+  if (!ReadWhole(text.substr(0, x), kMinSide, kMaxSide, &w) ||
+      !ReadWhole(text.substr(x + 1), kMinSide, kMaxSide, &h))
+    return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
   return true;
 }
 
@@ -48,15 +64,15 @@ void PrintError(const std::string& text) { std::fprintf(stderr, "holdrun: %s\n",
 
 const std::vector<std::string_view>& TraceEventKinds() {
   static const std::vector<std::string_view> kinds = {
-      "ad",     "analytics", "blade",  "cut",       "finish", "hammer",     "haptic",
-      "injury", "log",       "lose",   "near_miss", "push",   "race_start", "regenerate",
-      "revive", "scene",     "sound",  "stairs",    "state",  "store",      "touch",
-      "track",  "trophy",    "unpush", "win"};
+      "ad",     "analytics", "blade",  "cut",       "finish", "hammer", "haptic",     "injury",
+      "log",    "lose",      "menu",   "near_miss", "prompt", "push",   "race_start", "regenerate",
+      "revive", "scene",     "shop",   "skin",      "sound",  "stairs", "state",      "store",
+      "touch",  "track",     "trophy", "unpush",    "win"};
   return kinds;
 }
 
 int ParseCommandLine(int argc, char** argv, Options* o) {
-  std::string store, seed, frames, seconds, trace_every, level;
+  std::string store, seed, frames, seconds, trace_every, level, size;
   CLI::App cli{"Holdrun: hold to run, lift to stop."};
   cli.add_flag("--headless", o->headless, "No window and no audio; frames of exactly 1/60 s");
   auto* store_opt =
@@ -100,6 +116,13 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
   cli.add_option("--autoplay", o->autoplay,
                  "Hand the player's runner to the bot driver on this profile")
       ->type_name("PROFILE");
+  cli.add_option("--cohort", o->cohort,
+                 "The test cohort the ads service reports: Control or LevelSelection")
+      ->type_name("NAME");
+  auto* size_opt = cli.add_option("--size", size,
+                                  "The headless screen and the window in pixels (default: a "
+                                  "1080x2340 phone headless, a 450x975 window)")
+                       ->type_name("WxH");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -155,6 +178,9 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
                  Got(level));
     o->level = static_cast<int>(n);
   }
+  if (given(size_opt) && !ReadSize(size, &o->width, &o->height))
+    return bad("--size wants WIDTHxHEIGHT in pixels, each side from " + std::to_string(kMinSide) +
+               " to " + std::to_string(kMaxSide) + " (e.g. 1280x720)" + Got(size));
   if (given(until_opt)) {
     const auto& kinds = TraceEventKinds();
     if (std::find(kinds.begin(), kinds.end(), o->until) == kinds.end()) {

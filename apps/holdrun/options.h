@@ -37,6 +37,11 @@ struct Options {
   std::optional<int> level;
   std::string bots;
   std::string autoplay;
+  // --size: the headless screen and the window, in pixels (0 x 0: the defaults, a tall phone).
+  int width = 0;
+  int height = 0;
+  // The test cohort the ads service reports (empty: none, as a service that assigns none).
+  std::string cohort;
 };
 
 // Every kind of event a trace holds: the choices of --until.

@@ -8,6 +8,7 @@
 
 namespace eng {
 
+class Object;
 class World;
 
 class Camera : public Component {
@@ -35,5 +36,31 @@ class Camera : public Component {
 // The first enabled camera (creation order) on an active object tagged "MainCamera", else the
 // first enabled camera on any active object; null when there is none.
 Camera* main_camera(World& world);
+
+// The world-to-view matrix of a camera object (view space: +X right, +Y up, +Z forward).
+mat4 camera_view_matrix(const Object& camera_object);
+// A left-handed perspective projection matching camera_view_matrix (depth -1..1).
+mat4 camera_projection(float fov_degrees, float aspect, float near_clip, float far_clip);
+
+// How the main camera shows the world on a target of width x height pixels: its viewport in the
+// target's pixels (rounded as the camera passes round it), its view and its projection.
+struct CameraView {
+  const Camera* camera = nullptr;
+  mat4 view{1.0f}, projection{1.0f};
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// False, with no camera, when there is no main camera or its viewport is empty.
+bool main_camera_view(World& world, int width, int height, CameraView* out);
+
+// A world point as a view shows it: in target pixels (y up), with the pixels one world unit
+// spans there along the camera's up and its depth along the camera's forward. False behind the
+// camera or outside its clip range. World-space canvases (name labels) are drawn and laid out
+// by this.
+struct ScreenPoint {
+  vec2 position{0.0f};
+  float px_per_unit = 0.0f;
+  float depth = 0.0f;
+};
+bool project_to_screen(const CameraView& view, const vec3& point, ScreenPoint* out);
 
 }  // namespace eng

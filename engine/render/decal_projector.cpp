@@ -10,6 +10,7 @@ void DecalProjector::fields(FieldVisitor& v) {
   v.field("color", color);
   v.field("size", size);
   v.field("fade", fade);
+  v.field("uv_rect", uv_rect);
 }
 
 }  // namespace eng

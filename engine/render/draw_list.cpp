@@ -237,16 +237,6 @@ bool is_transparent(const Material& m) {
   return m.has_color(main) && m.get_color(main).a < 1.0f;
 }
 
-mat4 camera_view_matrix(const Object& o) {
-  const vec3 p = o.position();
-  return glm::lookAtLH(p, p + o.forward(), o.up());
-}
-
-mat4 camera_projection(float fov_degrees, float aspect, float near_clip, float far_clip) {
-  return glm::perspectiveLH_NO(fov_degrees * deg_to_rad, aspect > 0.0f ? aspect : 1.0f, near_clip,
-                               far_clip);
-}
-
 void build_draw_lists(World& world, FrameTarget target, FrameDrawList& out) {
   std::vector<Camera*> cameras = world.find_objects_of_type<Camera>();
   std::erase_if(cameras, [](Camera* c) { return !c->enabled(); });

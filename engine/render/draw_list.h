@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/render/camera.h"
 
 namespace eng {
 
@@ -70,10 +71,7 @@ struct FrameDrawList {
   void clear() { passes.clear(); }
 };
 
-// The world-to-view matrix of a camera object (view space: +X right, +Y up, +Z forward).
-mat4 camera_view_matrix(const Object& camera_object);
-// A left-handed perspective projection matching camera_view_matrix (depth -1..1).
-mat4 camera_projection(float fov_degrees, float aspect, float near_clip, float far_clip);
+// camera_view_matrix and camera_projection: engine/render/camera.h.
 
 // Fills out (reusing its buffers) with one pass per enabled camera on an active object, sorted by
 // depth (creation order between equal depths).

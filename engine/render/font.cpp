@@ -1,4 +1,4 @@
-// Font faces, the on-demand glyph atlas and text layout (see font.h).
+// Font faces, the on-demand atlas of glyph distance fields and text layout (see font.h).
 #include "engine/render/font.h"
 
 #include <fcntl.h>
@@ -81,9 +81,7 @@ class FontFace {
   stbtt_fontinfo info{};
   int ascent = 0, descent = 0, line_gap = 0;  // font units
 
-  float scale(int size_px) const {
-    return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(size_px));
-  }
+  float scale(float size_px) const { return stbtt_ScaleForMappingEmToPixels(&info, size_px); }
   int glyph(char32_t c) const { return stbtt_FindGlyphIndex(&info, static_cast<int>(c)); }
 };
 
@@ -128,6 +126,126 @@ const char* region_tag(CjkRegion r) {
     case CjkRegion::TraditionalChinese: return " TC";
   }
   return " JP";
+}
+
+// A glyph's signed distance field at `scale`, reaching `pad` pixels past its outline: w * h
+// texels, top row first, whose box's top-left lies at (x_offset, y_offset) from the pen, y down.
+// Made from the outline itself: its curves (quadratic in TrueType faces, cubic in the CJK
+// collection's CFF ones) are cut into short straight pieces, each texel takes its distance to the
+// nearest piece and its sign from the non-zero winding rule along its row.
+struct GlyphField {
+  int w = 0, h = 0, x_offset = 0, y_offset = 0;
+  std::vector<uint8_t> texels;
+};
+
+GlyphField make_glyph_field(const stbtt_fontinfo& info, int glyph, float scale, int pad) {
+  GlyphField f;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(&info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+  if (x1 <= x0 || y1 <= y0) return f;
+  stbtt_vertex* verts = nullptr;
+  const int count = stbtt_GetGlyphShape(&info, glyph, &verts);
+  if (count <= 0) return f;
+
+  // The outline in the field's pixels (y down, texel centres at +0.5).
+  struct Segment {
+    vec2 a, b;
+  };
+  std::vector<Segment> segments;
+  const vec2 origin(static_cast<float>(x0 - pad), static_cast<float>(y0 - pad));
+  const auto at = [&](float x, float y) { return vec2(x * scale, -y * scale) - origin; };
+  vec2 pen(0.0f), start(0.0f);
+  const auto line_to = [&](vec2 p) {
+    if (p != pen) segments.push_back({pen, p});
+    pen = p;
+  };
+  // Pieces about a pixel long keep the flattened curve within a few hundredths of a pixel.
+  const auto pieces = [](float length) {
+    return std::clamp(static_cast<int>(std::ceil(length)), 1, 64);
+  };
+  for (int i = 0; i < count; ++i) {
+    const stbtt_vertex& v = verts[i];
+    const vec2 p = at(v.x, v.y);
+    switch (v.type) {
+      case STBTT_vmove:
+        if (pen != start) line_to(start);
+        pen = start = p;
+        break;
+      case STBTT_vline: line_to(p); break;
+      case STBTT_vcurve: {
+        const vec2 p0 = pen, c = at(v.cx, v.cy);
+        const int n = pieces(glm::distance(p0, c) + glm::distance(c, p));
+        for (int k = 1; k <= n; ++k) {
+          const float t = static_cast<float>(k) / static_cast<float>(n);
+          line_to((1 - t) * (1 - t) * p0 + 2 * (1 - t) * t * c + t * t * p);
+        }
+        break;
+      }
+      case STBTT_vcubic: {
+        const vec2 p0 = pen, c0 = at(v.cx, v.cy), c1 = at(v.cx1, v.cy1);
+        const int n = pieces(glm::distance(p0, c0) + glm::distance(c0, c1) + glm::distance(c1, p));
+        for (int k = 1; k <= n; ++k) {
+          const float t = static_cast<float>(k) / static_cast<float>(n), u = 1 - t;
+          line_to(u * u * u * p0 + 3 * u * u * t * c0 + 3 * u * t * t * c1 + t * t * t * p);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (pen != start) line_to(start);
+  stbtt_FreeShape(&info, verts);
+
+  f.w = x1 - x0 + 2 * pad;
+  f.h = y1 - y0 + 2 * pad;
+  f.x_offset = x0 - pad;
+  f.y_offset = y0 - pad;
+  const size_t n = static_cast<size_t>(f.w) * static_cast<size_t>(f.h);
+  const float far = static_cast<float>(pad + 1);
+  std::vector<float> dist2(n, far * far);
+  // Each piece only reaches the texels within `pad` of it.
+  for (const Segment& s : segments) {
+    const vec2 lo = glm::min(s.a, s.b) - vec2(far), hi = glm::max(s.a, s.b) + vec2(far);
+    const int i0 = std::max(0, static_cast<int>(std::floor(lo.x)));
+    const int i1 = std::min(f.w - 1, static_cast<int>(std::ceil(hi.x)));
+    const int j0 = std::max(0, static_cast<int>(std::floor(lo.y)));
+    const int j1 = std::min(f.h - 1, static_cast<int>(std::ceil(hi.y)));
+    const vec2 d = s.b - s.a;
+    const float len2 = glm::dot(d, d);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        const vec2 p(static_cast<float>(i) + 0.5f, static_cast<float>(j) + 0.5f);
+        const float t = len2 > 0.0f ? std::clamp(glm::dot(p - s.a, d) / len2, 0.0f, 1.0f) : 0.0f;
+        const vec2 e = p - (s.a + t * d);
+        float& best =
+            dist2[static_cast<size_t>(j) * static_cast<size_t>(f.w) + static_cast<size_t>(i)];
+        best = std::min(best, glm::dot(e, e));
+      }
+  }
+  // Inside where the outline winds round the texel's centre: crossings of its row, left to right.
+  f.texels.resize(n);
+  std::vector<std::pair<float, int>> crossings;
+  for (int j = 0; j < f.h; ++j) {
+    const float y = static_cast<float>(j) + 0.5f;
+    crossings.clear();
+    for (const Segment& s : segments)
+      if ((s.a.y <= y) != (s.b.y <= y))
+        crossings.emplace_back(s.a.x + (y - s.a.y) * (s.b.x - s.a.x) / (s.b.y - s.a.y),
+                               s.b.y > s.a.y ? 1 : -1);
+    std::sort(crossings.begin(), crossings.end());
+    size_t next = 0;
+    int winding = 0;
+    for (int i = 0; i < f.w; ++i) {
+      const float x = static_cast<float>(i) + 0.5f;
+      while (next < crossings.size() && crossings[next].first < x)
+        winding += crossings[next++].second;
+      const size_t k = static_cast<size_t>(j) * static_cast<size_t>(f.w) + static_cast<size_t>(i);
+      const float d = std::sqrt(dist2[k]) * (winding != 0 ? 1.0f : -1.0f);
+      f.texels[k] = static_cast<uint8_t>(
+          std::clamp(std::lround(static_cast<float>(kSdfEdge) + d * kSdfUnitsPerPixel), 0L, 255L));
+    }
+  }
+  return f;
 }
 
 struct Item {
@@ -221,6 +339,13 @@ bool FontLibrary::load_system_fonts(std::string* error) {
     add_face_on_demand(kIconFace, icons, 0);
   else
     log_warning("no icon font, icon texts will show boxes: " + icons + ": cannot read the font");
+  // The display face of titles and numbers; without it they fall back to the default face.
+  const std::string display = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+  if (readable_file(display))
+    add_face_on_demand(kDisplayFace, display, 0);
+  else
+    log_warning("no display font, titles will use the default face: " + display +
+                ": cannot read the font");
   return true;
 }
 
@@ -329,49 +454,48 @@ void FontLibrary::clear_atlas() {
   shelf_h_ = 0;
 }
 
-const FontLibrary::AtlasGlyph& FontLibrary::glyph_bitmap(const FontFace* face, int glyph,
-                                                         int size_px) {
-  const GlyphKey key{face, glyph, size_px};
+const FontLibrary::AtlasGlyph& FontLibrary::glyph_field(const FontFace* face, int glyph) {
+  const GlyphKey key{face, glyph};
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
-  const float scale = face->scale(size_px);
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetGlyphBitmapBox(&face->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+  // Empty for a glyph without an outline (a space).
+  const GlyphField field = make_glyph_field(
+      face->info, glyph, face->scale(static_cast<float>(kSdfBaseSize)), kSdfPadding);
+  const int w = field.w, h = field.h;
   AtlasGlyph g;
-  g.w = std::max(0, x1 - x0);
-  g.h = std::max(0, y1 - y0);
-  g.x_offset = x0;
-  g.y_offset = y0;
-  constexpr int pad = 1;
-  // A glyph bigger than the largest atlas would never fit, however often it started over.
-  if (g.w + 2 * pad > atlas_.width || g.h + 2 * pad > kMaxAtlasHeight) g.w = g.h = 0;
-  if (g.w > 0 && g.h > 0) {
-    if (shelf_x_ + g.w + pad > atlas_.width) {
-      shelf_x_ = 1;
-      shelf_y_ += shelf_h_ + pad;
-      shelf_h_ = 0;
-    }
-    while (shelf_y_ + g.h + pad > atlas_.height) {
-      if (atlas_.height >= kMaxAtlasHeight) {
-        clear_atlas();
-        return glyph_bitmap(face, glyph, size_px);
-      }
-      // Growing downwards keeps every placed glyph where it is; quads carry atlas pixels, so
-      // the ones laid out earlier this frame stay right.
-      atlas_.height *= 2;
-      atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height),
-                           0);
-    }
-    g.x = shelf_x_;
-    g.y = shelf_y_;
-    shelf_x_ += g.w + pad;
-    shelf_h_ = std::max(shelf_h_, g.h);
-    uint8_t* dst = atlas_.pixels.data() +
-                   static_cast<size_t>(g.y) * static_cast<size_t>(atlas_.width) +
-                   static_cast<size_t>(g.x);
-    stbtt_MakeGlyphBitmap(&face->info, dst, g.w, g.h, atlas_.width, scale, scale, glyph);
-    ++atlas_.version;
+  constexpr int gap = 1;
+  // A field bigger than the largest atlas would never fit, however often it started over.
+  if (field.texels.empty() || w + 2 * gap > atlas_.width || h + 2 * gap > kMaxAtlasHeight)
+    return glyphs_.emplace(key, g).first->second;
+  if (shelf_x_ + w + gap > atlas_.width) {
+    shelf_x_ = 1;
+    shelf_y_ += shelf_h_ + gap;
+    shelf_h_ = 0;
   }
+  while (shelf_y_ + h + gap > atlas_.height) {
+    if (atlas_.height >= kMaxAtlasHeight) {
+      clear_atlas();
+      return glyph_field(face, glyph);
+    }
+    // Growing downwards keeps every placed glyph where it is; quads carry atlas pixels, so the
+    // ones laid out earlier this frame stay right.
+    atlas_.height *= 2;
+    atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * static_cast<size_t>(atlas_.height), 0);
+  }
+  for (int row = 0; row < h; ++row)
+    std::copy_n(field.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(w), w,
+                atlas_.pixels.data() +
+                    static_cast<size_t>(shelf_y_ + row) * static_cast<size_t>(atlas_.width) +
+                    static_cast<size_t>(shelf_x_));
+  g.x = shelf_x_ + kSdfPadding;
+  g.y = shelf_y_ + kSdfPadding;
+  g.w = w - 2 * kSdfPadding;
+  g.h = h - 2 * kSdfPadding;
+  g.x_offset = field.x_offset + kSdfPadding;
+  g.y_offset = field.y_offset + kSdfPadding;
+  shelf_x_ += w + gap;
+  shelf_h_ = std::max(shelf_h_, h);
+  ++atlas_.version;
   return glyphs_.emplace(key, g).first->second;
 }
 
@@ -389,7 +513,9 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
   TextLayout out;
   const FontFace* primary = face_for(font);
   if (!primary) return out;
-  const int size = std::max(1, static_cast<int>(std::lround(size_px)));
+  const float size = std::max(1.0f, size_px);
+  // Base-size field pixels to this size's pixels.
+  const float field_scale = size / static_cast<float>(kSdfBaseSize);
   // Looked for (and the collection read) only when a glyph is missing from the primary face.
   const FontFace* fallback = nullptr;
   bool fallback_looked_for = false;
@@ -483,16 +609,17 @@ TextLayout FontLibrary::layout_once(std::string_view font, std::string_view text
     for (size_t j = l.begin; j < l.end; ++j) {
       const Item& it = items[j];
       if (j > l.begin) pen += it.kern_before;
-      const AtlasGlyph& g = glyph_bitmap(it.face, it.glyph, size);
+      const AtlasGlyph& g = glyph_field(it.face, it.glyph);
       if (g.w > 0 && g.h > 0) {
         GlyphQuad q;
         q.codepoint = it.c;
-        const float left = std::round(pen) + static_cast<float>(g.x_offset);
-        const float top_px = baseline - static_cast<float>(g.y_offset);
-        q.rect = {{left, top_px - static_cast<float>(g.h)},
-                  {left + static_cast<float>(g.w), top_px}};
+        const float left = std::round(pen) + static_cast<float>(g.x_offset) * field_scale;
+        const float top_px = baseline - static_cast<float>(g.y_offset) * field_scale;
+        q.rect = {{left, top_px - static_cast<float>(g.h) * field_scale},
+                  {left + static_cast<float>(g.w) * field_scale, top_px}};
         q.uv_min = {static_cast<float>(g.x), static_cast<float>(g.y + g.h)};
         q.uv_max = {static_cast<float>(g.x + g.w), static_cast<float>(g.y)};
+        q.margin = static_cast<float>(kSdfPadding) * field_scale;
         out.quads.push_back(q);
       }
       pen += it.advance;

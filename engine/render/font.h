@@ -1,5 +1,8 @@
 // Fonts for the UI: TrueType faces read with stb_truetype, a glyph atlas filled on demand, and the
 // layout of a UTF-8 string into glyph quads inside a rectangle (wrapping, alignment, kerning).
+// The atlas holds signed distance fields, one per glyph whatever size texts show it at: each is
+// made once at kSdfBaseSize and the UI shader scales it, finding the outline where the distance
+// crosses kSdfEdge, so text stays sharp from a small label to a title filling the screen.
 // Font files are read when a text first needs them: the CJK collection (about 20 MB) only once a
 // text has a character the Latin faces lack, so a run in English never reads it.
 // The UiRenderer lays out every Text through here and uploads the atlas when it changed; the
@@ -41,7 +44,15 @@ CjkRegion cjk_region_for_language(std::string_view language_name);
 
 class FontFace;
 
-// A single-channel coverage bitmap the glyphs are packed into, row by row on shelves.
+// The distance fields: a glyph's field is made at an em size of kSdfBaseSize pixels and reaches
+// kSdfPadding pixels past its outline on every side. A texel holds kSdfEdge (of 255) on the
+// outline, more inside and less outside, kSdfUnitsPerPixel per pixel of distance at the base size.
+inline constexpr int kSdfBaseSize = 64;
+inline constexpr int kSdfPadding = 8;
+inline constexpr int kSdfEdge = 128;
+inline constexpr float kSdfUnitsPerPixel = static_cast<float>(kSdfEdge) / kSdfPadding;
+
+// A single-channel atlas the glyphs' distance fields are packed into, row by row on shelves.
 struct GlyphAtlas {
   int width = 1024;
   int height = 1024;
@@ -52,13 +63,16 @@ struct GlyphAtlas {
   uint64_t generation = 0;
 };
 
-// One glyph placed on screen: its rectangle (pixels, y up like Rect) and where its bitmap sits in
-// the atlas, in atlas pixels (uv_min at the rectangle's min corner). Pixels rather than fractions,
-// because the atlas may grow between the layout and the draw.
+// One glyph placed on screen: its ink box (pixels, y up like Rect) and where that box's distance
+// field sits in the atlas, in atlas pixels (uv_min at the rectangle's min corner). Pixels rather
+// than fractions, because the atlas may grow between the layout and the draw. The field goes on
+// for `margin` pixels (kSdfPadding atlas pixels) around the box: a draw that spans it too gets
+// the outline's soft edge, and any outline drawn around the glyph, whole.
 struct GlyphQuad {
   Rect rect;
   vec2 uv_min{0.0f};
   vec2 uv_max{0.0f};
+  float margin = 0.0f;
   char32_t codepoint = 0;
 };
 
@@ -75,6 +89,8 @@ class FontLibrary {
   // The name of the icon face load_system_fonts registers: a text whose font is this draws its
   // characters (private-use code points) as pictograms.
   static constexpr const char* kIconFace = "MaterialIcons";
+  // The bold rounded face of titles and numbers that load_system_fonts registers.
+  static constexpr const char* kDisplayFace = "Display";
 
   FontLibrary();
   ~FontLibrary();
@@ -82,10 +98,10 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   // Registers the system's DejaVu Sans (regular as "DejaVuSans", bold as "DejaVuSans-Bold"),
-  // the Noto Sans CJK collection as the fallback and the icon face (kIconFace), each to be read
-  // when a text first needs it. False with the reason when the Latin files are missing; a
-  // missing CJK collection or icon face is only a warning (their texts then show missing-glyph
-  // boxes, or the default face's).
+  // the Noto Sans CJK collection as the fallback, the icon face (kIconFace) and the display face
+  // (kDisplayFace, Comfortaa Bold), each to be read when a text first needs it. False with the
+  // reason when the Latin files are missing; a missing CJK collection, icon or display face is
+  // only a warning (their texts then show missing-glyph boxes, or the default face's).
   bool load_system_fonts(std::string* error);
   // Reads a font file now and registers a face under `name` (`index` picks a face in a
   // collection).
@@ -98,6 +114,8 @@ class FontLibrary {
   bool set_cjk_collection(const std::string& path, std::string* error);
   // The same, read the first time a text has a character its face lacks.
   void set_cjk_collection_on_demand(const std::string& path);
+  // How many glyphs the atlas holds now (one entry per face and glyph, whatever the sizes).
+  size_t glyph_count() const { return glyphs_.size(); }
   // Every font file this library has read or tried to, in that order.
   const std::vector<std::string>& files_read() const { return files_read_; }
   void set_cjk_region(CjkRegion region) { region_ = region; }
@@ -108,8 +126,8 @@ class FontLibrary {
   // Lays `text` out in `rect` (pixels, y up) at an em size of `size_px`. Lines wrap at the
   // rectangle's width (a word longer than the width breaks between characters); '\n' breaks a
   // line. The block aligns in the rectangle by `alignment` and may overflow it. An unknown font
-  // name uses DejaVuSans. Glyphs are rasterised into the atlas as needed; a glyph too big for
-  // any atlas is left out.
+  // name uses DejaVuSans. A glyph's distance field is made the first time any text shows it, at
+  // whatever size; later texts of every size reuse it.
   TextLayout layout(std::string_view font, std::string_view text, float size_px, const Rect& rect,
                     Alignment alignment);
 
@@ -119,16 +137,16 @@ class FontLibrary {
   struct GlyphKey {
     const FontFace* face;
     int glyph;
-    int size_px;
     friend bool operator<(const GlyphKey& a, const GlyphKey& b) {
       if (a.face != b.face) return a.face < b.face;
-      if (a.glyph != b.glyph) return a.glyph < b.glyph;
-      return a.size_px < b.size_px;
+      return a.glyph < b.glyph;
     }
   };
+  // At the base size: the ink box (the field less its padding) in the atlas, top-left origin,
+  // and the box's top-left from the pen, y down.
   struct AtlasGlyph {
-    int x = 0, y = 0, w = 0, h = 0;  // in the atlas, top-left origin
-    int x_offset = 0, y_offset = 0;  // bitmap's top-left from the pen, y down
+    int x = 0, y = 0, w = 0, h = 0;
+    int x_offset = 0, y_offset = 0;
   };
 
   TextLayout layout_once(std::string_view font, std::string_view text, float size_px,
@@ -139,7 +157,7 @@ class FontLibrary {
   // The fallback face for the region, reading the collection the first time.
   FontFace* cjk_face();
   bool read_cjk_collection(const std::string& path, std::string* error);
-  const AtlasGlyph& glyph_bitmap(const FontFace* face, int glyph, int size_px);
+  const AtlasGlyph& glyph_field(const FontFace* face, int glyph);
   void clear_atlas();
 
   std::map<std::string, std::unique_ptr<FontFace>, std::less<>> faces_;

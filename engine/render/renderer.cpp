@@ -510,14 +510,17 @@ void FrameRenderer::render(World& world, FrameTarget t) {
     gl.colored_batches.clear();
     const mat4 view_inverse = glm::inverse(pass.view);
     const vec3 cam_right = vec3(view_inverse[0]), cam_up = vec3(view_inverse[1]);
-    auto quad = [&gl](const vec3& c, const vec3& ax, const vec3& ay, const Color& col) {
+    // uv: the texture rectangle across the quad (lower-left corner, size).
+    auto quad = [&gl](const vec3& c, const vec3& ax, const vec3& ay, const Color& col,
+                      const vec4& uv = vec4(0.0f, 0.0f, 1.0f, 1.0f)) {
       const vec3 p00 = c - ax - ay, p10 = c + ax - ay, p11 = c + ax + ay, p01 = c - ax + ay;
-      gl.colored_vertices.insert(gl.colored_vertices.end(), {{p00, {0, 0}, col},
-                                                             {p10, {1, 0}, col},
-                                                             {p11, {1, 1}, col},
-                                                             {p00, {0, 0}, col},
-                                                             {p11, {1, 1}, col},
-                                                             {p01, {0, 1}, col}});
+      const vec2 t00(uv.x, uv.y), t11(uv.x + uv.z, uv.y + uv.w);
+      gl.colored_vertices.insert(gl.colored_vertices.end(), {{p00, t00, col},
+                                                             {p10, {t11.x, t00.y}, col},
+                                                             {p11, t11, col},
+                                                             {p00, t00, col},
+                                                             {p11, t11, col},
+                                                             {p01, {t00.x, t11.y}, col}});
     };
     auto batch = [&gl](unsigned texture, bool decal) {
       const auto at = static_cast<GLint>(gl.colored_vertices.size());
@@ -537,7 +540,8 @@ void FrameRenderer::render(World& world, FrameTarget t) {
       batch(textures_.get(d->texture), true);
       const vec3 fwd = o->forward();
       quad(o->position() + fwd * (distance - 0.01f), o->right() * (d->size.x * 0.5f),
-           o->up() * (d->size.y * 0.5f), d->color.with_alpha(d->color.a * clamp01(d->fade)));
+           o->up() * (d->size.y * 0.5f), d->color.with_alpha(d->color.a * clamp01(d->fade)),
+           d->uv_rect);
       close_batch();
     }
     for (SpriteRenderer* s : pass.sprites) {

@@ -69,10 +69,12 @@ unsigned TextureCache::get(std::string_view name) {
   if (it != textures_.end()) return it->second;
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
-  const std::string path =
-      (root_.empty() ? std::string() : root_ + "/") + "textures/" + std::string(name) + ".png";
+  // Drawn textures first, then the ones the build's generators write under generated/.
+  const std::string root = root_.empty() ? std::string() : root_ + "/";
+  const std::string file = "textures/" + std::string(name) + ".png";
   unsigned id = white_;
-  if (read_png(path, &w, &h, rgba)) id = upload(w, h, rgba.data());
+  if (read_png(root + file, &w, &h, rgba) || read_png(root + "generated/" + file, &w, &h, rgba))
+    id = upload(w, h, rgba.data());
   // Unknown names are remembered as white so the file is looked for once.
   textures_.emplace(std::string(name), id);
   return id;

@@ -1,5 +1,6 @@
 // Textures by the names materials and sprites give. A name is first one registered from code
-// (generated textures, tests), else content_root/textures/<name>.png, else the built-in white. The
+// (generated textures, tests), else content_root/textures/<name>.png, else the build's
+// content_root/generated/textures/<name>.png, else the built-in white. The
 // built-ins: "white" and "particle" (a soft round spot for particles). Needs a current GL context;
 // loading one on first use leaves the texture binding as it was.
 #pragma once

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -27,6 +29,9 @@ size_t UiDrawList::quad_count() const {
 }
 
 namespace {
+
+// Floats per vertex: position, uv, colour, outline colour, shape.
+constexpr size_t kVertexFloats = 16;
 
 // Every enabled canvas (the first on its object) on an active object, in hierarchy order: depth
 // first from the roots in their order, parents before children, siblings in order.
@@ -61,62 +66,23 @@ UiClip intersect(const UiClip& a, const Rect& r) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// The main camera as the world-space canvases see it this frame.
-struct WorldView {
-  const Camera* camera = nullptr;
-  mat4 view{1.0f}, projection{1.0f};
-  UiClip viewport;
-};
-
-WorldView world_view(World& world, FrameTarget target) {
-  WorldView wv;
-  Camera* cam = main_camera(world);
-  if (!cam) return wv;
-  // The same viewport rounding as the camera passes, so labels line up with the 3D frame.
-  const vec4 vp = cam->viewport;
-  const float x0 = clamp01(vp.x), y0 = clamp01(vp.y);
-  const float x1 = clamp01(vp.x + vp.z), y1 = clamp01(vp.y + vp.w);
-  const auto px = [](float f, int size) {
-    return static_cast<int>(std::lround(f * static_cast<float>(size)));
-  };
-  wv.viewport.x = px(x0, target.width);
-  wv.viewport.y = px(y0, target.height);
-  wv.viewport.width = px(x1, target.width) - wv.viewport.x;
-  wv.viewport.height = px(y1, target.height) - wv.viewport.y;
-  if (wv.viewport.width <= 0 || wv.viewport.height <= 0) return wv;
-  wv.camera = cam;
-  wv.view = camera_view_matrix(*cam->object());
-  wv.projection = camera_projection(
-      cam->field_of_view,
-      static_cast<float>(wv.viewport.width) / static_cast<float>(wv.viewport.height),
-      cam->near_clip, cam->far_clip);
-  return wv;
-}
-
 // Where a world-space canvas lands: its centre projected through the camera, and its units scaled
 // by the pixels a world unit spans at that distance. The canvas is drawn upright and facing the
 // screen (turning its object towards the camera is left to game code), which keeps every quad an
-// axis-aligned rectangle and every glyph rasterised at the size it shows at.
+// axis-aligned rectangle and every glyph drawn at the size it shows at.
 struct WorldPlacement {
   RectMapping to_px;
   float depth = 0.0f;  // view-space distance along the camera's forward
 };
 
-bool place_world_canvas(const WorldView& wv, const Object& o, WorldPlacement* out) {
+bool place_world_canvas(const CameraView& wv, const Object& o, WorldPlacement* out) {
   if (!wv.camera || !wv.camera->draws_layer(o.layer())) return false;
-  const vec4 v = wv.view * vec4(o.position(), 1.0f);
-  if (v.z < wv.camera->near_clip || v.z > wv.camera->far_clip) return false;
-  const vec4 c = wv.projection * v;
-  const vec4 up = wv.projection * (v + vec4(0.0f, 1.0f, 0.0f, 0.0f));
-  const float half_w = static_cast<float>(wv.viewport.width) * 0.5f;
-  const float half_h = static_cast<float>(wv.viewport.height) * 0.5f;
-  const vec2 ndc(c.x / c.w, c.y / c.w);
-  const float px_per_unit = (up.y / up.w - ndc.y) * half_h;
+  ScreenPoint p;
+  if (!project_to_screen(wv, o.position(), &p)) return false;
   const vec3 s = o.world_scale();
-  out->to_px.offset = {static_cast<float>(wv.viewport.x) + (ndc.x + 1.0f) * half_w,
-                       static_cast<float>(wv.viewport.y) + (ndc.y + 1.0f) * half_h};
-  out->to_px.scale = vec2(std::abs(s.x), std::abs(s.y)) * px_per_unit;
-  out->depth = v.z;
+  out->to_px.offset = p.position;
+  out->to_px.scale = vec2(std::abs(s.x), std::abs(s.y)) * p.px_per_unit;
+  out->depth = p.depth;
   return true;
 }
 
@@ -156,12 +122,12 @@ class Builder {
       WorldPlacement at;
     };
     std::vector<Placed> placed;
-    WorldView wv;
+    CameraView wv;
     bool have_view = false;
     for (Canvas* c : canvases) {
       if (!c->world_space()) continue;
       if (!have_view) {
-        wv = world_view(world_, target_);
+        main_camera_view(world_, target_.width, target_.height, &wv);
         have_view = true;
       }
       WorldPlacement at;
@@ -172,7 +138,8 @@ class Builder {
         return a.canvas->sort_order < b.canvas->sort_order;
       return a.at.depth > b.at.depth;
     });
-    const UiClip& view_clip = wv.viewport;  // inside the target: the viewport fractions are clamped
+    // Inside the target: the viewport fractions are clamped.
+    const UiClip view_clip{wv.x, wv.y, wv.width, wv.height};
     for (const Placed& p : placed) {
       to_px_ = p.at.to_px;
       // Off the camera's picture altogether: nothing to lay out.
@@ -223,21 +190,37 @@ class Builder {
     for (Object* child : o->children()) visit(child, clip, false);
   }
 
-  Color tinted(const Graphic& g) const {
+  Color tint(const Graphic& g) const {
     auto it = tints_.find(&g);
-    return it == tints_.end() ? g.color : g.color * it->second;
+    return it == tints_.end() ? Color::white() : it->second;
+  }
+
+  // Target pixels per canvas unit of the element's rectangle.
+  float px_per_unit(const RectTransform& rt) const {
+    return std::abs(rt.screen_mapping().scale.y * to_px_.scale.y);
   }
 
   void draw_image(const Image& image, const RectTransform& rt, const UiClip& clip) {
-    const Color color = tinted(image);
-    if (color.a <= 0.0f) return;
+    const Color t = tint(image);
+    const Color color = image.color * t;
     UiQuad q;
     q.rect = to_target(rt.screen_rect());
     q.color = color;
     if (q.rect.width() <= 0.0f || q.rect.height() <= 0.0f) return;
     if (image.sprite.empty()) {
+      const float scale = px_per_unit(rt);
+      const vec2 half = q.rect.size() * 0.5f;
+      q.radius = std::clamp(image.corner_radius * scale, 0.0f, std::min(half.x, half.y));
+      q.outline = std::max(0.0f, image.outline_width * scale);
+      q.outline_color = image.outline_color * t;
+      if (q.outline_color.a <= 0.0f) q.outline = 0.0f;
+      if (color.a <= 0.0f && q.outline <= 0.0f) return;
+      // The shader measures the distance to the edge from the centre, in pixels.
+      q.uv_min = -half;
+      q.uv_max = half;
       push(UiBatch::Kind::Solid, {}, clip, q);
     } else {
+      if (color.a <= 0.0f) return;
       // Textures are uploaded top row first: v = 0 is the picture's top.
       q.uv_min = {0.0f, 1.0f};
       q.uv_max = {1.0f, 0.0f};
@@ -246,15 +229,31 @@ class Builder {
   }
 
   void draw_text(const Text& text, const RectTransform& rt, const UiClip& clip) {
-    const Color color = tinted(text);
+    const Color t = tint(text);
+    const Color color = text.color * t;
     if (color.a <= 0.0f || text.text.empty()) return;
-    const float px_per_unit = std::abs(rt.screen_mapping().scale.y * to_px_.scale.y);
-    const float size_px = text.font_size * px_per_unit;
+    const float scale = px_per_unit(rt);
+    const float size_px = text.font_size * scale;
     if (size_px < 1.0f) return;
+    // The outline in pixels of the base-size field, as far as the field reaches with room left
+    // for the soft edge, then in the field's units.
+    const float field_scale = size_px / static_cast<float>(kSdfBaseSize);
+    const float outline_base_px = std::clamp(text.outline_width * scale / field_scale, 0.0f,
+                                             static_cast<float>(kSdfBaseSize) * 0.1f);
+    UiQuad q;
+    q.color = color;
+    q.outline_color = text.outline_color * t;
+    q.outline = q.outline_color.a > 0.0f ? outline_base_px * kSdfUnitsPerPixel / 255.0f : 0.0f;
     const TextLayout layout =
         fonts_.layout(text.font, text.text, size_px, to_target(rt.screen_rect()), text.alignment);
-    for (const GlyphQuad& g : layout.quads)
-      push(UiBatch::Kind::Text, {}, clip, {g.rect, g.uv_min, g.uv_max, color});
+    // Each quad spans the glyph's whole field, so the soft edge and the outline are never cut.
+    const vec2 pad(static_cast<float>(kSdfPadding), -static_cast<float>(kSdfPadding));
+    for (const GlyphQuad& g : layout.quads) {
+      q.rect = {g.rect.min - vec2(g.margin), g.rect.max + vec2(g.margin)};
+      q.uv_min = g.uv_min - pad;
+      q.uv_max = g.uv_max + pad;
+      push(UiBatch::Kind::Text, {}, clip, q);
+    }
   }
 
   void push(UiBatch::Kind kind, const std::string& sprite, const UiClip& clip, const UiQuad& q) {
@@ -279,33 +278,70 @@ class Builder {
   UiDrawList out_;
 };
 
+// a_shape: for a plain quad the half size, corner radius and outline width in pixels (its uv is
+// the pixel's place from the centre); for text the outline width in field units.
 constexpr const char* kVertexSource = R"(
 in vec2 a_position;
 in vec2 a_uv;
 in vec4 a_color;
+in vec4 a_outline_color;
+in vec4 a_shape;
 uniform vec2 u_target;
 uniform vec2 u_uv_scale;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_outline_color;
+out vec4 v_shape;
 void main() {
   v_uv = a_uv * u_uv_scale;
   v_color = a_color;
+  v_outline_color = a_outline_color;
+  v_shape = a_shape;
   gl_Position = vec4(a_position / u_target * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// u_mode: 0 a plain colour, 1 a sprite tinted by the colour, 2 text (coverage in the red channel).
+// u_mode: 0 a plain colour (rounded and outlined by its distance to the edge), 1 a sprite tinted by
+// the colour, 2 text (a signed distance field in the red channel, the outline at u_edge).
+// Coverage falls from 1 to 0 over one pixel across every edge, whatever the size.
 constexpr const char* kFragmentSource = R"(
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_outline_color;
+in vec4 v_shape;
 uniform int u_mode;
+uniform float u_edge;
 uniform sampler2D u_texture;
 out vec4 frag_color;
+
+// The fill where `inner` is 1, the outline where it is 0, blended on premultiplied colours so a
+// transparent side does not darken the other; `cover` is the coverage of the whole shape.
+vec4 shade(float inner, float cover) {
+  vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
+  vec4 line = vec4(v_outline_color.rgb * v_outline_color.a, v_outline_color.a);
+  vec4 c = mix(line, fill, inner);
+  return c.a > 0.0 ? vec4(c.rgb / c.a, c.a * cover) : vec4(0.0);
+}
+
 void main() {
   if (u_mode == 1) {
     frag_color = v_color * texture(u_texture, v_uv);
   } else if (u_mode == 2) {
-    frag_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+    float d = texture(u_texture, v_uv).r;
+    float w = max(fwidth(d), 1.0 / 255.0);
+    float glyph = clamp((d - u_edge) / w + 0.5, 0.0, 1.0);
+    if (v_shape.w > 0.0) {
+      float outer = clamp((d - (u_edge - v_shape.w)) / w + 0.5, 0.0, 1.0);
+      frag_color = shade(glyph, outer);
+    } else {
+      frag_color = vec4(v_color.rgb, v_color.a * glyph);
+    }
+  } else if (v_shape.z > 0.0 || v_shape.w > 0.0) {
+    vec2 q = abs(v_uv) - v_shape.xy + v_shape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    float inner = v_shape.w > 0.0 ? clamp(0.5 - (d + v_shape.w), 0.0, 1.0) : 1.0;
+    frag_color = shade(inner, cover);
   } else {
     frag_color = v_color;
   }
@@ -326,7 +362,7 @@ UiDrawList build_ui_draw_list(World& world, FrameTarget target, FontLibrary& fon
 
 struct UiRenderer::Gl {
   ShaderProgram program;
-  int u_target = -1, u_uv_scale = -1, u_mode = -1, u_texture = -1;
+  int u_target = -1, u_uv_scale = -1, u_mode = -1, u_texture = -1, u_edge = -1;
   GlState state;
   unsigned vao = 0, vbo = 0, atlas = 0;
   int atlas_w = 0, atlas_h = 0;
@@ -368,26 +404,25 @@ UiRenderer::~UiRenderer() = default;
 bool UiRenderer::init(std::string* error) {
   if (!fonts_.load_system_fonts(error)) return false;
   auto gl = std::make_unique<Gl>();
-  if (!gl->program.build(kVertexSource, kFragmentSource, {}, {"a_position", "a_uv", "a_color"},
-                         error))
+  if (!gl->program.build(kVertexSource, kFragmentSource, {},
+                         {"a_position", "a_uv", "a_color", "a_outline_color", "a_shape"}, error))
     return false;
   gl->u_target = gl->program.uniform("u_target");
   gl->u_uv_scale = gl->program.uniform("u_uv_scale");
   gl->u_mode = gl->program.uniform("u_mode");
   gl->u_texture = gl->program.uniform("u_texture");
+  gl->u_edge = gl->program.uniform("u_edge");
   glGenVertexArrays(1, &gl->vao);
   glGenBuffers(1, &gl->vbo);
   glBindVertexArray(gl->vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl->vbo);
-  constexpr GLsizei stride = 8 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(2 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(4 * sizeof(float)));
+  constexpr GLsizei stride = kVertexFloats * sizeof(float);
+  const std::pair<GLint, size_t> attributes[] = {{2, 0}, {2, 2}, {4, 4}, {4, 8}, {4, 12}};
+  for (GLuint i = 0; i < std::size(attributes); ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(attributes[i].second * sizeof(float)));
+  }
   glBindVertexArray(0);
   gl_ = std::move(gl);
   return true;
@@ -402,9 +437,14 @@ UiDrawStats UiRenderer::draw(World& world, FrameTarget target, const UiCanvasFil
 
   // Every batch's quads in one buffer, drawn a range per batch.
   gl.vertices.clear();
-  gl.vertices.reserve(list.quad_count() * 6 * 8);
+  gl.vertices.reserve(list.quad_count() * 6 * kVertexFloats);
   for (const UiBatch& b : list.batches)
     for (const UiQuad& q : b.quads) {
+      const vec4 shape =
+          b.kind == UiBatch::Kind::Solid
+              ? vec4(q.uv_max.x, q.uv_max.y, q.radius, q.outline)
+              : vec4(0.0f, 0.0f, 0.0f, b.kind == UiBatch::Kind::Text ? q.outline : 0.0f);
+      const Color& oc = q.outline_color;
       const float corners[6][4] = {
           {q.rect.min.x, q.rect.min.y, q.uv_min.x, q.uv_min.y},
           {q.rect.max.x, q.rect.min.y, q.uv_max.x, q.uv_min.y},
@@ -415,7 +455,8 @@ UiDrawStats UiRenderer::draw(World& world, FrameTarget target, const UiCanvasFil
       };
       for (const auto& c : corners)
         gl.vertices.insert(gl.vertices.end(),
-                           {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
+                           {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a,
+                            oc.r, oc.g, oc.b, oc.a, shape.x, shape.y, shape.z, shape.w});
     }
 
   // Whatever ran before (the cameras, other rooms' passes) may have changed any of it.
@@ -430,6 +471,7 @@ UiDrawStats UiRenderer::draw(World& world, FrameTarget target, const UiCanvasFil
   state.use_program(gl.program.id());
   glUniform2f(gl.u_target, static_cast<float>(target.width), static_cast<float>(target.height));
   glUniform1i(gl.u_texture, 0);
+  glUniform1f(gl.u_edge, static_cast<float>(kSdfEdge) / 255.0f);
   state.bind_vertex_array(gl.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.vertices.size() * sizeof(float)),
@@ -441,7 +483,11 @@ UiDrawStats UiRenderer::draw(World& world, FrameTarget target, const UiCanvasFil
   GLint first = 0;
   for (const UiBatch& b : list.batches) {
     int batch_mode = 0;
-    if (b.kind == UiBatch::Kind::Text) {
+    if (b.kind == UiBatch::Kind::Solid) {
+      // Plain quads carry their pixel offsets from the centre as uv.
+      if (uv_scale != vec2(1.0f)) glUniform2f(gl.u_uv_scale, 1.0f, 1.0f);
+      uv_scale = vec2(1.0f);
+    } else if (b.kind == UiBatch::Kind::Text) {
       gl.upload_atlas(fonts_.atlas());
       state.bind_texture(gl.atlas);
       const vec2 scale(1.0f / static_cast<float>(gl.atlas_w),

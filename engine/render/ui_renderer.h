@@ -11,6 +11,9 @@
 //
 // Building the draw list (build_ui_draw_list) is CPU work that needs no GL context, so tests check
 // what would be drawn and the bench measures it; UiRenderer::draw uploads and issues that list.
+// Texts are drawn from the font library's distance fields (font.h), plain images with rounded
+// corners and outlines from their distance to the rectangle's edge, both with a one-pixel soft
+// edge at whatever size they show.
 #pragma once
 
 #include <functional>
@@ -43,6 +46,12 @@ struct UiQuad {
   vec2 uv_min{0.0f};  // at rect.min; atlas pixels for text, 0..1 for sprites
   vec2 uv_max{1.0f};
   Color color;  // straight alpha, already tinted
+  // Solid quads: the corner radius and the inner outline's width, in target pixels (0 and 0 draw
+  // a plain rectangle). Text quads: the outline's width in distance-field units (kSdfEdge / 255
+  // is the outline of the glyph itself, 0 as far out as the field reaches).
+  float radius = 0.0f;
+  float outline = 0.0f;
+  Color outline_color = Color::black();
 };
 
 // Quads that share a look and a clip, in drawing order.

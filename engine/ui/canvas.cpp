@@ -2,6 +2,7 @@
 // is measured.
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/object.h"
@@ -18,6 +19,7 @@ void Canvas::fields(FieldVisitor& v) {
   v.field("render_mode", render_mode);
   v.field("under_cameras", under_cameras);
   v.field("under_camera_depth", under_camera_depth);
+  v.field("scale_mode", scale_mode);
 }
 
 float Canvas::scale_factor_for(vec2 screen, vec2 reference, float match) {
@@ -30,6 +32,11 @@ float Canvas::scale_factor_for(vec2 screen, vec2 reference, float match) {
   return std::exp2(lerp(log_w, log_h, match));
 }
 
+float Canvas::shorter_side_scale_for(vec2 screen, vec2 reference) {
+  const float s = std::min(screen.x, screen.y), r = std::min(reference.x, reference.y);
+  return s > 0.0f && r > 0.0f ? s / r : 1.0f;
+}
+
 vec2 Canvas::screen_size() const {
   const Input& in = object()->world().input();
   return vec2(static_cast<float>(in.screen_width()), static_cast<float>(in.screen_height()));
@@ -37,6 +44,8 @@ vec2 Canvas::screen_size() const {
 
 float Canvas::scale_factor() const {
   if (!scale_with_screen || world_space()) return 1.0f;
+  if (scale_mode == CanvasScaleMode::ShorterSide)
+    return shorter_side_scale_for(screen_size(), reference_resolution);
   return scale_factor_for(screen_size(), reference_resolution, match_width_or_height);
 }
 

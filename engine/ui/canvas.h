@@ -23,6 +23,21 @@ struct EnumNames<CanvasRenderMode> {
   }
 };
 
+// What a screen-space canvas's scale follows. WidthOrHeight blends the screen's width and height
+// against the reference's by match_width_or_height. ShorterSide scales by the screen's shorter
+// side against the reference's shorter side, whichever way either is turned: a control a fifth
+// as wide as a portrait phone is a fifth as tall as a landscape window, so controls keep their
+// size against the screen on both, and the longer side gives the layout more room.
+enum class CanvasScaleMode { WidthOrHeight, ShorterSide };
+
+template <>
+struct EnumNames<CanvasScaleMode> {
+  static const EnumNameList& get() {
+    static const EnumNameList names = {{"WidthOrHeight", 0}, {"ShorterSide", 1}};
+    return names;
+  }
+};
+
 class Canvas : public Component {
   ENG_COMPONENT(Canvas)
  public:
@@ -32,6 +47,7 @@ class Canvas : public Component {
   // 0 scales with the screen width, 1 with its height, in between blends
   // the two on a log scale so that halving one and doubling the other meet.
   float match_width_or_height = 0.0f;
+  CanvasScaleMode scale_mode = CanvasScaleMode::WidthOrHeight;
   // When off, one canvas unit is one pixel whatever the screen.
   bool scale_with_screen = true;
   // Higher draws on top and gets the pointer first.
@@ -51,6 +67,8 @@ class Canvas : public Component {
   // world-space canvas, whose units are world units whatever the screen.
   float scale_factor() const;
   static float scale_factor_for(vec2 screen, vec2 reference, float match_width_or_height);
+  // min(screen) / min(reference); 1 for an empty screen or reference.
+  static float shorter_side_scale_for(vec2 screen, vec2 reference);
   // The screen in pixels, from the world's input.
   vec2 screen_size() const;
   // The canvas rectangle in its own space, canvas units: the screen around its

@@ -21,6 +21,9 @@ void Graphic::graphic_fields(FieldVisitor& v) {
 void Image::fields(FieldVisitor& v) {
   graphic_fields(v);
   v.field("sprite", sprite);
+  v.field("corner_radius", corner_radius);
+  v.field("outline_width", outline_width);
+  v.field("outline_color", outline_color);
 }
 
 void Text::fields(FieldVisitor& v) {
@@ -29,6 +32,8 @@ void Text::fields(FieldVisitor& v) {
   v.field("font", font);
   v.field("font_size", font_size);
   v.field("alignment", alignment);
+  v.field("outline_width", outline_width);
+  v.field("outline_color", outline_color);
 }
 
 }  // namespace eng

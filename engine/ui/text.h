@@ -20,6 +20,10 @@ class Text : public Graphic {
   // In canvas units.
   float font_size = 36.0f;
   Alignment alignment = Alignment::UpperLeft;
+  // An outline around every glyph, in canvas units (at most an eighth of the font size), so the
+  // text reads over any picture behind it.
+  float outline_width = 0.0f;
+  Color outline_color = Color::black();
 
   void set_text(std::string s) { text = std::move(s); }
   void fields(FieldVisitor& v) override;

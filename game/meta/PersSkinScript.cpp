@@ -4,9 +4,29 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/data/instantiate.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_file.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/skinned_mesh_renderer.h"
+#include "game/meta/RunnerAppearance.h"
 #include "game/meta/SkinManager.h"
 #include "game/runner/PersScript.h"
+
+namespace {
+
+// A renderer's own copy of a material is named after it with this added.
+std::string WithoutInstanceSuffix(std::string name) {
+  for (const std::string cut : {"(Instance) ", " (Instance)"})
+    for (size_t at = name.find(cut); at != std::string::npos; at = name.find(cut))
+      name.erase(at, cut.size());
+  return name;
+}
+
+std::string Where(const SkinPreset& preset) {
+  return preset.sourceFile.empty() ? "skin '" + preset.presetName + "'" : preset.sourceFile;
+}
+
+}  // namespace
 
 eng::Object* PersSkinScript::Body() {
   PersScript* runner = persScript.get();
@@ -22,16 +42,16 @@ int PersSkinScript::FindRecord(const std::string& presetName) const {
 int PersSkinScript::AddRecord(const SkinPreset& preset) {
   AccessoriesPresets record;
   record.presetName = preset.presetName;
+  record.bodyMesh = preset.bodyMesh;
   eng::Object* body = Body();
   bool missingPlace = false;
   // The skin's root holds one object per accessory place, named like the place.
   for (eng::Object* place : preset.object()->children()) {
     eng::Object* bone = body->find_deep(place->name());
     if (!bone) {
-      eng::log_error(
-          (preset.sourceFile.empty() ? "skin '" + preset.presetName + "'" : preset.sourceFile) +
-          ": the runner '" + body->name() + "' has no accessory place '" + place->name() +
-          "'; what the skin wears there is left off");
+      eng::log_error(Where(preset) + ": the runner '" + body->name() +
+                     "' has no accessory place '" + place->name() +
+                     "'; what the skin wears there is left off");
       missingPlace = true;
       continue;
     }
@@ -39,6 +59,12 @@ int PersSkinScript::AddRecord(const SkinPreset& preset) {
       eng::Object* worn = eng::instantiate(accessory, bone);
       worn->set_name(accessory->name());
       worn->set_active(false);
+      // An accessory that bends with the body takes the runner's bones.
+      for (AccessorySMRAssigner* assigner : worn->get_all_in_children<AccessorySMRAssigner>(true))
+        if (!assigner->BindTo(*body))
+          eng::log_error(Where(preset) + ": '" + accessory->name() +
+                         "' is skinned to bones the runner '" + body->name() + "' lacks (" +
+                         assigner->MissingBones(*body) + "); it stays in its rest pose");
       record.accessories.emplace_back(worn);
     }
   }
@@ -51,6 +77,36 @@ void PersSkinScript::Show(size_t index, bool shown) {
   if (index >= accessoriesPresets.size()) return;
   for (const eng::Ref<eng::Object>& ref : accessoriesPresets[index].accessories)
     if (eng::Object* accessory = ref.get()) accessory->set_active(shown);
+}
+
+void PersSkinScript::WearBodyMesh(const AccessoriesPresets& record) {
+  PersScript* runner = persScript.get();
+  if (!record.bodyMesh.empty() && runner) {
+    if (std::shared_ptr<eng::Mesh> mesh = eng::meshes().get(record.bodyMesh)) {
+      if (auto* fill = dynamic_cast<eng::SkinnedMeshRenderer*>(runner->fill_SMR.get()))
+        fill->shared_mesh = mesh;
+      runner->completeMesh = mesh;
+    } else {
+      eng::log_error("skins: '" + record.presetName + "' wears the body mesh '" + record.bodyMesh +
+                     "', which cannot be loaded");
+    }
+  }
+  if (eng::SkinnedMeshRenderer* figure = menuPersSMR.get()) {
+    const std::string& name = record.bodyMesh.empty() ? defaultMesh : record.bodyMesh;
+    if (!name.empty())
+      if (std::shared_ptr<eng::Mesh> mesh = eng::meshes().get(name)) figure->shared_mesh = mesh;
+  }
+}
+
+void PersSkinScript::ReplaceBodyColouredMaterials(eng::Object& accessory) {
+  if (materialToChange.empty() || refMaterial.empty()) return;
+  const std::shared_ptr<eng::Material> replacement = eng::materials().get(materialToChange);
+  if (!replacement) return;
+  for (eng::Renderer* r : accessory.get_all_in_children<eng::Renderer>(true))
+    for (size_t slot = 0; slot < r->material_count(); ++slot)
+      if (const eng::Material* m = r->shared_material(slot);
+          m && WithoutInstanceSuffix(m->name) == refMaterial)
+        r->set_shared_material(slot, replacement);
 }
 
 void PersSkinScript::SwitchAccessoriesPresetOn(const std::string& persSkinName) {
@@ -74,14 +130,26 @@ void PersSkinScript::SwitchAccessoriesPresetOn(const std::string& persSkinName) 
   }
   if (index < 0) return;
   previousAccessoriesIndex = index;
-  for (const eng::Ref<eng::Object>& ref :
-       accessoriesPresets[static_cast<size_t>(index)].accessories) {
+  const AccessoriesPresets& record = accessoriesPresets[static_cast<size_t>(index)];
+  WearBodyMesh(record);
+  for (const eng::Ref<eng::Object>& ref : record.accessories) {
     eng::Object* accessory = ref.get();
     if (!accessory) continue;
     for (eng::Renderer* r : accessory->get_all_in_children<eng::Renderer>(true))
       accessoriesMRs.emplace_back(r);
+    ReplaceBodyColouredMaterials(*accessory);
     accessory->set_active(true);
   }
+}
+
+void PersSkinScript::SwitchAccessoriesPresetOn(const std::string& persSkinName,
+                                               const std::string& newMaterialToChange,
+                                               const std::string& newRefMaterial) {
+  materialToChange = newMaterialToChange;
+  refMaterial = newRefMaterial;
+  if (std::shared_ptr<eng::Material> m = eng::materials().get(materialToChange))
+    m->set_float("_OutlineWidth", 0.0f);
+  SwitchAccessoriesPresetOn(persSkinName);
 }
 
 void PersSkinScript::SwitchAccessoriesPresetOff() {
@@ -102,4 +170,8 @@ void PersSkinScript::fields(eng::FieldVisitor& v) {
   v.field("persScript", persScript);
   v.field("previousAccessoriesIndex", previousAccessoriesIndex);
   v.field("accessoriesPresets", accessoriesPresets);
+  v.field("refMaterial", refMaterial);
+  v.field("materialToChange", materialToChange);
+  v.field("menuPersSMR", menuPersSMR);
+  v.field("defaultMesh", defaultMesh);
 }

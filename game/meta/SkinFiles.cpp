@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/data/json_fields.h"
 #include "engine/mesh/material.h"
+#include "engine/mesh/mesh_file.h"
 #include "game/meta/SkinManager.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,13 @@ eng::Object* BuildSkin(eng::TemplateLibrary& library, const std::string& path, c
   Require(build, doc, "cuttedMaterial", preset->cuttedMaterial, "the material of its cut faces");
   RequireMaterial(build, "material", preset->material);
   RequireMaterial(build, "cuttedMaterial", preset->cuttedMaterial);
+  if (preset->price < 0)
+    build.error("/price", "must be a number of gems, or 0 for a skin that is not sold; got " +
+                              std::to_string(preset->price));
+  if (!preset->bodyMesh.empty() && !eng::meshes().contains(preset->bodyMesh))
+    build.error("/bodyMesh", "no usable mesh '" + preset->bodyMesh + "' (" +
+                                 eng::meshes().path_of(preset->bodyMesh) +
+                                 " is missing or has errors)");
   if (!preset->presetName.empty()) root->set_name(preset->presetName);
   return root;
 }

@@ -11,6 +11,8 @@
 //     "cuttedMaterial": "skins/pirate_cut",    // material of the cut faces (required)
 //     "mainColor": {"r": 1, "g": 0, "b": 0},   // and maskColor, trailColor, splashColor,
 //                                              // footprintsColor (optional: white)
+//     "price": 300,                            // gems in the shop (optional: 0, never sold)
+//     "bodyMesh": "",                          // a body mesh worn instead (optional)
 //     "accessories": [                         // optional
 //       {"place": "Head_Accessory", "object": {"name": "Hat", "components": [...]}}
 //     ]

@@ -2,14 +2,21 @@
 
 #include <memory>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/mesh/material.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 #include "game/meta/PersSkinScript.h"
+#include "game/meta/ShopButtonScript.h"
 #include "game/race/PlayersParentScript.h"
+#include "game/race/Prefs.h"
+#include "game/race/StoredKeys.h"
+
+namespace keys = StoredKeys;
 
 namespace {
 
@@ -17,6 +24,9 @@ namespace {
 // below every runner, facing up, clips nothing.
 const eng::vec4 kPlaneNormal{0.0f, 1.0f, 0.0f, 0.0f};
 const eng::vec4 kPlanePosition{0.0f, -1000.0f, 0.0f, 0.0f};
+
+constexpr int kPlayerSlot = 1;
+constexpr int kPlayerRosterIndex = 0;
 
 // Slot order (0 left, 1 player, 2 right) against roster order (0 player, 1 left, 2 right).
 int RosterIndexOfSlot(int slot) { return slot == 1 ? 0 : slot == 0 ? 1 : slot; }
@@ -45,11 +55,22 @@ void SkinPreset::fields(eng::FieldVisitor& v) {
   v.field("trailColor", trailColor);
   v.field("splashColor", splashColor);
   v.field("footprintsColor", footprintsColor);
+  v.field("price", price);
+  v.field("bodyMesh", bodyMesh);
+}
+
+bool SkinManager::SkinIsOwned(const eng::Store& store, std::string_view presetName) {
+  if (presetName == keys::PurpleSkin) return true;
+  if (presetName == keys::SpheredSkin) return false;
+  return keys::GetSkinUnlocked(store, presetName) == 1 || keys::GetUnlockSkins(store) == 1;
 }
 
 void SkinManager::on_create() {
-  // A later load of the scene brings a copy; the manager already in force stays.
-  if (SkinManager* survivor = skinManager.get(); survivor && survivor != this) return;
+  // A later load of the scene brings a copy; the manager already in force stays, and the copy goes.
+  if (SkinManager* survivor = skinManager.get(); survivor && survivor != this) {
+    world().destroy(this);
+    return;
+  }
   skinManager = this;
   world().keep_across_loads(object());
 }
@@ -88,6 +109,7 @@ const SkinPreset* SkinManager::LoadPersSkin(const std::string& persSkinName,
   refMaterial.set_texture("_Texture", preset->skin);
   refMaterial.set_vector("_PlaneNormal", kPlaneNormal);
   refMaterial.set_vector("_PlanePosition", kPlanePosition);
+  if (eng::Animator* animator = persAnimator.get()) animator->play("Waving");
   return preset;
 }
 
@@ -131,27 +153,105 @@ const SkinPreset* SkinManager::DressRosterSlot(PlayersParentScript& roster, int 
                                                const std::string& persSkinName) {
   const SkinPreset* preset = LoadPersSkin(persSkinName, roster, slot);
   if (!preset) return nullptr;
-  const size_t s = static_cast<size_t>(slot);
   // The roster gives the slot its reference material, now in the skin's colours.
-  SetAt(roster.mainMaterials, s, roster.refMaterials[s]);
+  SetAt(roster.mainMaterials, static_cast<size_t>(slot),
+        roster.refMaterials[static_cast<size_t>(slot)]);
+  WearOnSlot(roster, slot, *preset);
+  return preset;
+}
 
+void SkinManager::WearOnSlot(PlayersParentScript& roster, int slot, const SkinPreset& preset) {
   const size_t rosterIndex = static_cast<size_t>(RosterIndexOfSlot(slot));
   eng::Object* holder = rosterIndex < roster.persSkinScripts.size()
                             ? roster.persSkinScripts[rosterIndex].get()
                             : nullptr;
   if (PersSkinScript* dresser = holder ? holder->get<PersSkinScript>() : nullptr)
-    dresser->SwitchAccessoriesPresetOn(preset->presetName);
+    dresser->SwitchAccessoriesPresetOn(preset.presetName);
   else
     eng::log_warning("skins: roster slot " + std::to_string(slot) + " has no skin script; '" +
-                     preset->presetName + "' is worn without accessories");
+                     preset.presetName + "' is worn without accessories");
 
-  if (!preset->runnerName.empty())
-    SetAt(roster.slotNames, s, eng::services().localization->get(preset->runnerName));
+  // A bot in a boss's skin goes by the boss's name; the player keeps its own.
+  if (slot != kPlayerSlot && !preset.runnerName.empty())
+    SetAt(roster.slotNames, static_cast<size_t>(slot),
+          eng::services().localization->get(preset.runnerName));
+  eng::trace("skin", {{"runner", static_cast<int>(rosterIndex)}, {"skin", preset.presetName}});
+}
+
+void SkinManager::TakeColourFromPool(PlayersParentScript& roster, const std::string& material) {
+  std::vector<std::string>& mains = roster.mainMaterialsContainer;
+  std::vector<std::string>& cuts = roster.cuttedMaterialsContainer;
+  for (size_t i = 0; i < mains.size();) {
+    if (mains[i] != material) {
+      ++i;
+      continue;
+    }
+    mains.erase(mains.begin() + static_cast<std::ptrdiff_t>(i));
+    // The pools are paired by index.
+    if (i < cuts.size()) cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+const SkinPreset* SkinManager::SetPlayerSkin(const std::string& persSkinName) {
+  if (PlayersParentScript* roster = playersParentScript.get())
+    return DressPlayerSlot(*roster, persSkinName);
+  const std::shared_ptr<eng::Material> target =
+      playerRefMaterial.empty() ? nullptr : eng::materials().get(playerRefMaterial);
+  if (!target) {
+    eng::log_warning("skins: '" + persSkinName +
+                     "' has nothing to go on: no roster is set and no player material is named");
+    return nullptr;
+  }
+  const SkinPreset* preset = LoadPersSkin(persSkinName, *target);
+  if (preset) SetNewColors(kPlayerSlot, *preset);
   return preset;
+}
+
+const SkinPreset* SkinManager::DressPlayerSlot(PlayersParentScript& roster,
+                                               const std::string& persSkinName) {
+  const SkinPreset* preset = FindPreset(persSkinName);
+  if (!preset) return nullptr;
+  const std::string& base = preset->material.empty() ? defaultWhiteMaterial : preset->material;
+  if (!preset->skin.empty()) {
+    // A skin with a texture of its own is painted onto a copy of the slot's material; its own
+    // colour leaves the bots' pool, so that no bot runs in it too.
+    preset = DressRosterSlot(roster, kPlayerSlot, preset->presetName);
+    if (preset) TakeColourFromPool(roster, base);
+  } else if (!eng::materials().get(base)) {
+    eng::log_error(Where(*preset) + ": the skin's material '" + base +
+                   "' cannot be loaded; the player keeps its own look");
+    return nullptr;
+  } else {
+    // Without a texture the skin is its material as it is: the slot draws it as it draws its own
+    // colour without a skin, and the bots' draw steers clear of it the same way.
+    skinName = eng::services().localization->get(preset->skinName);
+    SetAt(roster.mainMaterials, static_cast<size_t>(kPlayerSlot), base);
+    SetNewColors(kPlayerSlot, *preset);
+    WearOnSlot(roster, kPlayerSlot, *preset);
+  }
+  return preset;
+}
+
+const SkinPreset* SkinManager::ForceStart() { return SetPlayerSkin(keys::GetAppliedSkin(Prefs())); }
+
+void SkinManager::SetPlayerAccessories() {
+  PlayersParentScript* roster = playersParentScript.get();
+  if (!roster) return;
+  eng::Object* holder = roster->persSkinScripts.size() > kPlayerRosterIndex
+                            ? roster->persSkinScripts[kPlayerRosterIndex].get()
+                            : nullptr;
+  if (PersSkinScript* dresser = holder ? holder->get<PersSkinScript>() : nullptr)
+    dresser->SwitchAccessoriesPresetOn(keys::GetAppliedSkin(Prefs()));
+}
+
+void SkinManager::SaveSkin() {
+  if (eng::Animator* animator = persAnimator.get()) animator->set_trigger("Applied");
+  if (ShopButtonScript* button = selectedSkinButton.get()) button->SaveSkinName();
 }
 
 void SkinManager::fields(eng::FieldVisitor& v) {
   v.field("defaultWhiteMaterial", defaultWhiteMaterial);
   v.field("skinsPresets", skinsPresets);
   v.field("playersParentScript", playersParentScript);
+  v.field("playerRefMaterial", playerRefMaterial);
 }

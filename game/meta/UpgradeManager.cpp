@@ -16,6 +16,7 @@
 #include "game/race/SceneObjects.h"
 #include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 
 namespace keys = StoredKeys;
 
@@ -311,6 +312,7 @@ void UpgradeManager::UpgradeSpeed() {
   EndButtonTutorial();
   SlowDownBots();
   StartUpgradeReaction();
+  HapticManager::HeavyHapticImpact();
   speedLevel += 1;
   Prefs().set_int(speedLevelPref, speedLevel);
   SetSlowLevel(CurrentLevel());
@@ -322,6 +324,7 @@ void UpgradeManager::UpgradeSpeed() {
 void UpgradeManager::UpgradeReviveTime() {
   EndButtonTutorial();
   StartUpgradeReaction();
+  HapticManager::HeavyHapticImpact();
   reviveTimeLevel += 1;
   Prefs().set_int(reviveTimeLevelPref, reviveTimeLevel);
   UpdateReviveTimeInfo(Player(), false);

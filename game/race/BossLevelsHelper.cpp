@@ -1,6 +1,7 @@
 #include "game/race/BossLevelsHelper.h"
 
 #include "engine/core/world.h"
+#include "game/meta/MainMenuManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/Prefs.h"
 #include "game/race/StoredKeys.h"
@@ -44,4 +45,13 @@ void BossLevelsHelper::UnlockSkin(int levelInt) const {
     keys::SetSkinUnlocked(s, entry.skinNameToUnlock, 1);
     keys::SetAppliedSkin(s, entry.skinNameToUnlock);
   }
+}
+
+bool BossLevelsHelper::ChangePolaroids(MainMenuManager* mainMenuManager, int levelIndex) const {
+  const LevelsToChange* entry = BossLevelAt(levelIndex);
+  if (!entry || !mainMenuManager) return false;
+  mainMenuManager->levelSprite = entry->sprite;
+  mainMenuManager->levelImagePos = entry->spritePos;
+  mainMenuManager->levelImageScaleVector = entry->spriteScale;
+  return true;
 }

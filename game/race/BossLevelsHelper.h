@@ -16,6 +16,7 @@
 #include "engine/math/math.h"
 
 class GameManager;
+class MainMenuManager;
 
 // One boss level, as the scene lists it.
 struct LevelsToChange {
@@ -69,6 +70,9 @@ class BossLevelsHelper : public eng::Component {
   void UnlockSkin(int levelInt) const;
   // The first entry for a track index, or null on a normal level.
   const LevelsToChange* BossLevelAt(int levelIndex) const;
+  // The level menu's picture of a boss level: gives the menu the first entry's picture, its place
+  // and its two-axis scale and answers true; false (the menu untouched) on a normal level.
+  bool ChangePolaroids(MainMenuManager* mainMenuManager, int levelIndex) const;
 
   void fields(eng::FieldVisitor& v) override {
     v.field("levelsToChange", levelsToChange);

@@ -23,6 +23,7 @@
 #include "game/camera/CameraSetterManager.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/meta/SkinManager.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/race/BossLevelsHelper.h"
 #include "game/race/GameManager_Helpers.h"
@@ -163,7 +164,15 @@ void GameManager::SetUp() {
     boss->SetBossLevel(this, trackIndex, level);
   if (bossLevel && !IsQuickStart()) start_routine(BossIntro());
 
+  // The player's stored skin goes on its slot before the roster gives the runners their looks;
+  // its accessories once the runner is set up.
+  SkinManager* skins = SkinManager::skinManager.get();
+  if (skins) {
+    skins->playersParentScript = playersParentScript;
+    skins->ForceStart();
+  }
   if (PlayersParentScript* roster = playersParentScript.get()) roster->ForceStart();
+  if (skins) skins->SetPlayerAccessories();
   // Right after the roster has made the runners: a level replayed after a
   // speed purchase meets slowed bots again.
   if (UpgradeManager* u = UpgradeManager::upgradeManager.get()) u->CheckSlowLevel();

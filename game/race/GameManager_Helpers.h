@@ -1,10 +1,8 @@
 // What the race controller's files (GameManager*.cpp) share: clips played
-// when their player exists, haptics behind the vibration setting, and the
-// steps along the cycle of tracks and levels.
+// when their player exists and the steps along the cycle of tracks and levels.
 #pragma once
 
 #include "engine/anim/clip_player.h"
-#include "engine/platform/haptics.h"
 #include "engine/platform/services.h"
 #include "game/race/Prefs.h"
 #include "game/race/StoredKeys.h"
@@ -13,11 +11,6 @@ namespace GameManagerParts {
 
 inline void Play(eng::ClipPlayer* player, const char* clip) {
   if (player) player->play(clip);
-}
-
-// Haptics follow the vibration setting.
-inline void Haptic(eng::HapticPreset preset) {
-  if (StoredKeys::GetVibro(Prefs()) == 1) eng::services().haptics->play(preset);
 }
 
 // One step down the cycle: 1 wraps to the last track.

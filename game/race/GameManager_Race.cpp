@@ -25,6 +25,7 @@
 #include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 
 namespace keys = StoredKeys;
 using namespace GameManagerParts;
@@ -110,7 +111,7 @@ void GameManager::HideRaceControls() {
 void GameManager::Lose() {
   if (lose) return;
   lose = true;
-  Haptic(eng::HapticPreset::Failure);
+  HapticManager::FailureHapticImpact();
   HideWorldOverlays();
   // The lose panel comes at once; a player beaten on the finish stairs had the gem counter up.
   SetShown(gemCounter.get(), false);
@@ -143,7 +144,7 @@ void GameManager::Lose() {
 
 void GameManager::Win(int /*addedGemCount*/) {
   if (win) return;
-  Haptic(eng::HapticPreset::Success);
+  HapticManager::SuccessHapticImpact();
   eng::services().ads->game_finished(true, kReportedScore, std::to_string(level));
   HideWorldOverlays();
   SetUpWinPanel();

@@ -22,6 +22,7 @@
 #include "game/race/StoredKeys.h"
 #include "game/race/UIManager.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 #include "game/track/TrackParentScript.h"
 
 namespace keys = StoredKeys;
@@ -187,7 +188,7 @@ void GameManager::ShowRaceScreen() {
     SetShown(game->RestartButton.get(), true);
   }
   SetShown(levelMenu.get(), false);
-  Haptic(eng::HapticPreset::MediumImpact);
+  HapticManager::MediumHapticImpact();
   SetShown(holdTutorialGO.get(), false);
   eng::services().ads->game_started(std::to_string(level));
   eng::services().ads->cross_promo_hide();

@@ -13,6 +13,7 @@
 #include "game/race/SceneObjects.h"
 #include "game/race/StoredKeys.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 
 namespace keys = StoredKeys;
 using namespace GameManagerParts;
@@ -32,7 +33,7 @@ constexpr int kLastMenuLevel = 120;
 // ---- Transitions -------------------------------------------------------------------------
 
 void GameManager::LoadNextScene() {
-  Haptic(eng::HapticPreset::Selection);
+  HapticManager::SelectionHapticImpact();
   eng::Store& s = Prefs();
   keys::SetQuickRegeneration(s, 0);
   keys::SetLevelForAds(s, 0);
@@ -57,7 +58,7 @@ void GameManager::RestartScene(bool quickStart) {
 void GameManager::RestartScene() {
   // Giving a race up counts as a loss, whether it was lost or still running.
   if (GameStatsManager* stats = GameStatsManager::Instance.get()) stats->AddLoss();
-  Haptic(eng::HapticPreset::Selection);
+  HapticManager::SelectionHapticImpact();
   RestartScene(true);
 }
 

@@ -37,7 +37,18 @@
 #include "game/difficulty/BotDifficultySetter.h"
 #include "game/difficulty/BotLevelSettings.h"
 #include "game/difficulty/GameStatsManager.h"
+#include "game/meta/AdsQuestionManager.h"
+#include "game/meta/FaceManager.h"
+#include "game/meta/LastABTestManager.h"
+#include "game/meta/LevelButtonScript.h"
+#include "game/meta/LevelButtonsManager.h"
+#include "game/meta/MainMenuManager.h"
 #include "game/meta/PersSkinScript.h"
+#include "game/meta/RunnerAppearance.h"
+#include "game/meta/ScrollScript.h"
+#include "game/meta/ShopButtonScript.h"
+#include "game/meta/ShopManager.h"
+#include "game/meta/ShopPersScript.h"
 #include "game/meta/SkinFiles.h"
 #include "game/meta/SkinManager.h"
 #include "game/meta/UpgradeManager.h"
@@ -73,9 +84,12 @@
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 #include "game/settings/LanguageSelector.h"
 #include "game/settings/LocalizedObjects.h"
+#include "game/settings/PanelSettings.h"
 #include "game/settings/SettingsManager.h"
+#include "game/settings/SettingsScreen.h"
 #include "game/track/CheckPointGenerator.h"
 #include "game/track/CheckPointScript.h"
 #include "game/track/ColorScheme.h"
@@ -137,6 +151,11 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<BossLevelsHelper>();
   types.add<TrophyHolder>();
   types.add<SettingsManager>();
+  types.add<ValuesSetter>();
+  types.add<HapticManager>();
+  types.add<PanelSettings>();
+  types.add<SettingsScreen>();
+  types.add<AdsQuestionManager>();
   types.add<LanguageSelector>();
   types.add<LocalizedObjects>();
   types.add<UpgradeManager>();
@@ -144,6 +163,18 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<SkinPreset>();
   types.add<SkinManager>();
   types.add<PersSkinScript>();
+  types.add<ShopManager>();
+  types.add<ShopButtonScript>();
+  types.add<ScrollScript>();
+  types.add<ShopPersScript>();
+  types.add<FaceManager>();
+  types.add<ColorPers>();
+  types.add<Shoes>();
+  types.add<AccessorySMRAssigner>();
+  types.add<MainMenuManager>();
+  types.add<LevelButtonScript>();
+  types.add<LevelButtonsManager>();
+  types.add<LastABTestManager>();
   types.add<TrackParentScript>();
   types.add<TrackPartOffsetScript>();
   types.add<CheckPointGenerator>();

@@ -33,7 +33,6 @@ class Spline;
 class SplineFollower;
 struct NamedEvent;
 class Ragdoll;
-enum class HapticPreset;
 }  // namespace eng
 
 class CameraScript;
@@ -479,8 +478,6 @@ class PersScript : public eng::Component {
   eng::Ref<eng::Object> splashSpritePrefab;
   eng::Ref<eng::Object> projectorPrefab;
   // Run-time bookkeeping of the injuries (PersScript_Injuries.cpp and friends).
-  // World time from which the player's next haptic pulse may play.
-  double hapticReadyAt = 0.0;
   // Revive waits started so far: only the newest one counts the time down.
   int reviveWaitSerial = 0;
   // Needle hits so far: the effects go back to the free list only when no
@@ -903,6 +900,8 @@ class PersScript : public eng::Component {
   // The level's track has its final layout (obstacle distances are known from then on).
   bool TrackLaidOut() const;
   void UpdateScreamFace();
+  // The face (FaceManager: 0 strained, 1 normal), found under the root the first time.
+  void ShowFace(int faceId);
   void ObstacleBendChange();
   void MoveToNextObstacle();
   void HoldAtClosedObstacle();
@@ -947,12 +946,6 @@ class PersScript : public eng::Component {
   void StartFootprintStretch();
   eng::Object* NearestSpineBone(const eng::vec3& p) const;
   eng::Object* RootBone() const;
-  // Pulses for the player's runner, behind the vibration setting and the
-  // shared cooldown; the heavy one reports whether it played.
-  void PresetHaptic(eng::HapticPreset preset);
-  bool HeavyHaptic();
-  void TransientHaptic(float intensity, float sharpness);
-  void ContinuousHaptic(float intensity, float sharpness, float duration);
   // The parts of the late step the injuries own: the hips reading of the
   // crawl (before the rest of the pose layer) and the needle bend and the
   // hammer squash (after it).

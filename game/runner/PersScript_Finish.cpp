@@ -17,12 +17,12 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/haptics.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/spline/spline_follower.h"
 #include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/meta/FaceManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/StairsScript.h"
 #include "game/race/GameManager.h"
@@ -30,6 +30,7 @@
 #include "game/race/SceneObjects.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/settings/GameSounds.h"
+#include "game/settings/HapticManager.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void PersScript::CrossFinishLine() {
   }
 
   AnimBool("RunB", true);
+  ShowFace(FaceManager::kNormalFace);
   followerOffset.y += kFinishFollowerRaise;
   if (eng::SplineFollower* follower = splineFollower.get())
     follower->motion_offset = {followerOffset.x, followerOffset.y};
@@ -253,7 +255,8 @@ void PersScript::FlyGemsToBody(float dt) {
     }
     gem->set_active(false);
     if (isPlayer) GameSounds::PlayGemSound();
-    PresetHaptic(eng::HapticPreset::LightImpact);
+    // The stairs' gems are felt whoever climbs (only the winner does).
+    HapticManager::LightHapticImpact();
     gemsToSnap.erase(gemsToSnap.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -285,6 +288,7 @@ void PersScript::Finish(bool cameraFollows, bool triggerAnimation) {
     race->Finish(this, cameraFollows, triggerAnimation, addedGemCount);
   }
   if (nearMissBustB) StopNearMiss();
+  ShowFace(FaceManager::kNormalFace);
   set_enabled(false);
   TouchUp();
   if (eng::Animator* a = animator.get())
@@ -343,6 +347,7 @@ void PersScript::LoseInAdvance() {
     object()->set_local_position(eng::vec3(0.0f, 0.2f, 0.0f));
     if (CameraSetterManager* zones = CameraSetterManager::cameraSetterManager.get())
       zones->StopObstacles();
+    ShowFace(FaceManager::kNormalFace);
     Regenerate();
   } else if (!injuredCoroutine.running() && object()->active_in_hierarchy()) {
     injuredCoroutine = start_routine(ReviveWait(++reviveWaitSerial));

@@ -24,7 +24,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/audio.h"
-#include "engine/platform/haptics.h"
 #include "engine/platform/services.h"
 #include "engine/render/decal_projector.h"
 #include "engine/render/particle_system.h"
@@ -41,6 +40,7 @@
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
 #include "game/settings/GameSounds.h"
+#include "game/settings/HapticManager.h"
 
 namespace keys = StoredKeys;
 
@@ -50,9 +50,6 @@ namespace {
 constexpr uint32_t kBladeMask = 1u << 8;
 constexpr uint32_t kGroundMask = 1u << 9;
 constexpr int kMarksLayer = 10;
-// The shared pulse cooldowns: after an ordinary pulse and after a heavy one.
-constexpr double kInterVibrationTime = 0.025;
-constexpr double kHeavyVibrationTime = 0.1;
 constexpr float kRepeatGrinderHaptic = 0.1f;
 constexpr float kHitShoeScale = 1.1f;
 constexpr float kFrontalShoesSpeed = 10.0f;
@@ -199,58 +196,28 @@ void PersScript::TakeRaceStar() {
 }
 
 // ---- Haptics (the player's runner only) -------------------------------------
-
-void PersScript::PresetHaptic(eng::HapticPreset preset) {
-  if (!isPlayer) return;
-  const double now = world().time().time();
-  if (now < hapticReadyAt) return;
-  if (keys::GetVibro(Prefs()) != 1) return;
-  eng::services().haptics->play(preset);
-  hapticReadyAt = now + kInterVibrationTime;
-}
-
-bool PersScript::HeavyHaptic() {
-  if (!isPlayer) return false;
-  const double now = world().time().time();
-  if (now < hapticReadyAt) return false;
-  if (keys::GetVibro(Prefs()) == 1) eng::services().haptics->play(eng::HapticPreset::HeavyImpact);
-  hapticReadyAt = now + kHeavyVibrationTime;
-  return true;
-}
-
-void PersScript::TransientHaptic(float intensity, float sharpness) {
-  if (!isPlayer) return;
-  const double now = world().time().time();
-  if (now < hapticReadyAt || keys::GetVibro(Prefs()) != 1) return;
-  eng::services().haptics->transient(intensity, sharpness);
-  hapticReadyAt = now + kInterVibrationTime;
-}
-
-void PersScript::ContinuousHaptic(float intensity, float sharpness, float duration) {
-  if (!isPlayer) return;
-  const double now = world().time().time();
-  if (now < hapticReadyAt || keys::GetVibro(Prefs()) != 1) return;
-  eng::services().haptics->continuous(intensity, sharpness, duration);
-  hapticReadyAt = now + kInterVibrationTime;
-}
+// The tuned strengths are read at every pulse, so a change in the developer list is felt at once.
 
 void PersScript::HitHaptic() {
+  if (!isPlayer) return;
   const eng::Store& store = Prefs();
-  TransientHaptic(static_cast<float>(keys::GetHitHapticIntensity(store)) / 100.0f,
-                  keys::GetHitHapticSharpness(store));
+  HapticManager::HapticImpact(static_cast<float>(keys::GetHitHapticIntensity(store)) / 100.0f,
+                              keys::GetHitHapticSharpness(store));
 }
 
 void PersScript::SliceHaptic() {
+  if (!isPlayer) return;
   const eng::Store& store = Prefs();
-  TransientHaptic(static_cast<float>(keys::GetSliceHapticIntensity(store)) / 100.0f,
-                  keys::GetSliceHapticSharpness(store));
+  HapticManager::HapticImpact(static_cast<float>(keys::GetSliceHapticIntensity(store)) / 100.0f,
+                              keys::GetSliceHapticSharpness(store));
 }
 
 void PersScript::SawHaptic() {
+  if (!isPlayer) return;
   const eng::Store& store = Prefs();
-  ContinuousHaptic(static_cast<float>(keys::GetSawHapticIntensity(store)) / 100.0f,
-                   static_cast<float>(keys::GetSawHapticSharpness(store)) / 100.0f,
-                   keys::GetSawHapticDuration(store));
+  HapticManager::ContinuousHaptic(static_cast<float>(keys::GetSawHapticIntensity(store)) / 100.0f,
+                                  static_cast<float>(keys::GetSawHapticSharpness(store)) / 100.0f,
+                                  keys::GetSawHapticDuration(store));
 }
 
 void PersScript::StartGrinderHaptic() {
@@ -266,7 +233,7 @@ void PersScript::StartGrinderHaptic() {
 eng::Routine PersScript::GrinderHapticRepeat(float delay) {
   while (true) {
     co_await eng::wait_seconds(delay);
-    PresetHaptic(eng::HapticPreset::SoftImpact);
+    HapticManager::SoftHapticImpact();
   }
 }
 
@@ -512,7 +479,8 @@ void PersScript::Hummered(eng::Object* hummersTr, eng::Collider* hummerCollider)
     SetFaceProjector(false);
   }
 
-  if (isPlayer && HeavyHaptic()) PlayHitSound();
+  // The blow is heard only when its pulse was due: two blows in a row sound once.
+  if (isPlayer && HapticManager::HeavyHapticImpact()) PlayHitSound();
   bladePSDirection = eng::world_up;
   if (chest) CreateSplatsOnBlade(chest->position(), hummersTr, hummerCollider, false, hummersTr);
   if (eng::Object* root = Root()) {
@@ -617,7 +585,7 @@ void PersScript::on_collision_exit(const eng::Collision& collision) {
 }
 
 void PersScript::NeedleHit(eng::Collider* needle, const eng::vec3& p) {
-  PresetHaptic(eng::HapticPreset::LightImpact);
+  if (isPlayer) HapticManager::LightHapticImpact();
   PrepareNeedleEffects();
   needleHitSerial += 1;
   eng::Object* bone = NearestSpineBone(p);
@@ -659,7 +627,7 @@ void PersScript::NeedleHit(eng::Collider* needle, const eng::vec3& p) {
 
 void PersScript::ShootDephtStart() {
   needledB = true;
-  PresetHaptic(eng::HapticPreset::LightImpact);
+  if (isPlayer) HapticManager::LightHapticImpact();
   Dizzy(false);
   eng::log_info("ShootDe");
   MakeInjuredTrace("needled");

@@ -14,8 +14,6 @@
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
-#include "engine/platform/haptics.h"
-#include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
@@ -25,6 +23,7 @@
 #include "game/race/PlayersParentScript.h"
 #include "game/race/Prefs.h"
 #include "game/race/StoredKeys.h"
+#include "game/settings/HapticManager.h"
 #include "game/track/ColorScheme.h"
 #include "game/track/PathRendererScript.h"
 #include "game/track/TrackParentScript.h"
@@ -612,12 +611,8 @@ void PersScript::TurnRaceCamera(const eng::vec3& forward) {
 }
 
 void PersScript::StepHaptic() {
-  // Vibration is checked here until the haptics gateway (with its shared
-  // cooldown between pulses) exists.
   const eng::Store& store = Prefs();
-  if (keys::GetVibro(store) == 1)
-    eng::services().haptics->transient(
-        static_cast<float>(keys::GetHapticLineIntensity(store)) / 100.0f,
-        keys::GetHapticLineSharpness(store));
+  HapticManager::HapticImpact(static_cast<float>(keys::GetHapticLineIntensity(store)) / 100.0f,
+                              keys::GetHapticLineSharpness(store));
   nextLineDistance = overallDistance + hapticLineDistance;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/meta/FaceManager.h"
 #include "game/obstacles/ObstacleScript.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/GameManager.h"
@@ -73,10 +74,19 @@ void PersScript::GetCutDistances() {
   }
 }
 
-// The face shows the scream inside the stretch; the face itself arrives with
-// the runner's appearance, so the stretch is kept (ScreamAndCutZones) but
-// nothing is drawn yet.
-void PersScript::UpdateScreamFace() {}
+// Inside the stretch round an obstacle the face strains while the runner leans hard into it.
+void PersScript::UpdateScreamFace() {
+  if (injuredB || overallDistance <= startScreamObstacleDistance ||
+      overallDistance >= endScreamObstacleDistance)
+    return;
+  ShowFace(bendRatio > 0.5f ? FaceManager::kStrainedFace : FaceManager::kNormalFace);
+}
+
+void PersScript::ShowFace(int faceId) {
+  if (!faceManager)
+    if (eng::Object* root = Root()) faceManager = root->get_in_children<FaceManager>(true);
+  if (FaceManager* face = faceManager.get()) face->SetFace(faceId);
+}
 
 void PersScript::ObstacleBendChange() {
   const ObstacleScript* o = thisObstacleScript.get();
@@ -130,6 +140,7 @@ void PersScript::HoldAtClosedObstacle() {
 void PersScript::ScreamAndCutZones() {
   if (overallDistance > noncutObstacleDistance + 2.0f && thisObstacleScript) GetCutDistances();
   if (overallDistance > endScreamObstacleDistance) {
+    if (!fakePers) ShowFace(FaceManager::kNormalFace);
     if (const ObstacleScript* o = thisObstacleScript.get()) {
       startScreamObstacleDistance = trueObstacleDistance - o->screamStartOffset;
       endScreamObstacleDistance = trueObstacleDistance + o->screamEndOffset;

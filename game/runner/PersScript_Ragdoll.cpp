@@ -12,10 +12,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/haptics.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 #include "game/track/TrackParentScript.h"
 
 namespace {
@@ -76,7 +76,7 @@ void PersScript::Pushed(const eng::vec3& pushImpulse, eng::Collider* obstacleCol
                              eng::world_up * pushImpulse.y;
   if (self->active_in_hierarchy()) start_routine(PushNextFrame(velocity));
   if (isPlayer) {
-    HeavyHaptic();
+    HapticManager::HeavyHapticImpact();
     HitHaptic();
   }
   eng::Object* blade = obstacleCollider ? obstacleCollider->object() : nullptr;

@@ -13,18 +13,19 @@
 #include "engine/core/world.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/skinned_mesh_renderer.h"
-#include "engine/platform/haptics.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
 #include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
 #include "game/cutting/MaskCutterController.h"
+#include "game/meta/FaceManager.h"
 #include "game/obstacles/ObstacleStateHandler.h"
 #include "game/race/SceneObjects.h"
 #include "game/runner/NearMissScript.h"
 #include "game/runner/ObstacleDetector.h"
 #include "game/runner/PersScript.h"
+#include "game/settings/HapticManager.h"
 #include "game/track/CheckPointGenerator.h"
 #include "game/track/CheckPointScript.h"
 #include "game/track/TrackParentScript.h"
@@ -186,8 +187,9 @@ void PersScript::Regenerate() {
   // 13, 14. Out of the blender; a held runner gets its near-miss box at once.
   mixerB = false;
   if (mouseHolded) SwitchNearMissOn();
-  // 15. The face.
+  // 15. The face, calm again.
   SetFaceProjector(true);
+  ShowFace(FaceManager::kNormalFace);
   // 16. Blades may cut this runner anew.
   alreadyCuttedBy.clear();
   canBeCuttedBy.clear();
@@ -229,7 +231,7 @@ void PersScript::Regenerate() {
     rollB = false;
   }
   // 22.
-  PresetHaptic(eng::HapticPreset::Selection);
+  if (isPlayer) HapticManager::SelectionHapticImpact();
   eng::trace("regenerate", {{"runner", persScriptIndex}});
   // 23. A race already lost: the runner stands where it is.
   if (losedInAdvance) {

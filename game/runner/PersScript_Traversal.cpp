@@ -6,6 +6,7 @@
 #include "game/runner/PersScript.h"
 
 #include "engine/spline/spline_follower.h"
+#include "game/settings/HapticManager.h"
 
 void PersScript::StartSwim() {}
 
@@ -15,7 +16,9 @@ void PersScript::StartRope() {}
 
 void PersScript::EndRope() {}
 
-void PersScript::PlayWaterSplash(CameraSetter&) {}
+void PersScript::PlayWaterSplash(CameraSetter&) {
+  if (isPlayer) HapticManager::LightHapticImpact();
+}
 
 void PersScript::StartGlider(CameraSetter&) {}
 
@@ -42,7 +45,9 @@ void PersScript::StartMonkeyBars() {}
 
 void PersScript::EndMonkeyBars() {}
 
-void PersScript::StartVacuum(CameraSetter&) {}
+void PersScript::StartVacuum(CameraSetter&) {
+  if (isPlayer) HapticManager::SoftHapticImpact();
+}
 
 void PersScript::StartNarrowRun(CameraSetter&) {}
 
@@ -54,7 +59,9 @@ void PersScript::RideMovingPlatforms() {}
 
 void PersScript::NarrowRun() {}
 
-void PersScript::FallForwardLanding() {}
+void PersScript::FallForwardLanding() {
+  if (isPlayer) HapticManager::LightHapticImpact();
+}
 
 void PersScript::SwimRipples() {}
 

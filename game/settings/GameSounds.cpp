@@ -8,8 +8,7 @@
 #include "engine/data/templates.h"
 #include "engine/platform/audio_files.h"
 #include "game/obstacles/ObstacleScript.h"
-#include "game/race/Prefs.h"
-#include "game/race/StoredKeys.h"
+#include "game/settings/HapticManager.h"
 
 namespace GameSounds {
 
@@ -18,7 +17,7 @@ int g_next_footstep = 0;
 constexpr const char* kFootsteps[] = {"footstep_1", "footstep_2", "footstep_3"};
 }  // namespace
 
-bool SoundOn() { return StoredKeys::GetSound(Prefs()) == 1; }
+bool SoundOn() { return HapticManager::SoundEnabled(); }
 
 eng::VoiceId Play(const std::string& name, float volume, bool loop) {
   if (!SoundOn()) return eng::VoiceId{};

@@ -6,6 +6,7 @@
 #include "game/track/TrackFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -20,6 +21,7 @@
 #include "engine/spline/spline_node.h"
 #include "engine/spline/spline_positioner.h"
 #include "game/camera/CameraSetter.h"
+#include "game/meta/AdsQuestionManager.h"
 #include "game/track/TrackParentScript.h"
 #include "game/track/TrackPartOffsetScript.h"
 
@@ -31,7 +33,7 @@ namespace {
 // Physics layer of everything runners stand on.
 constexpr int kGroundLayer = 9;
 
-const char* const kTrackKeys[] = {"segments", "name", "camera"};
+const char* const kTrackKeys[] = {"segments", "name", "camera", "runOrWait"};
 const char* const kSegmentKeys[] = {
     "piece",  "name",        "nodes", "profile", "normalize_vertical",
     "mirror", "offsetInfos", "zones", "finish",  "fall"};
@@ -53,6 +55,71 @@ std::string ListOf(const char* const (&list)[N]) {
 }
 
 std::string FormatDistance(float d) { return fmt::format("{:g}", d); }
+
+// The run-or-wait prompt's values a track may set, with the range each must keep.
+struct PromptValue {
+  const char* key;
+  float AdsQuestionManager::*field;
+  float min, max;
+};
+const PromptValue kPromptValues[] = {
+    {"touchDelay", &AdsQuestionManager::touchDelay, 0.0f, 5.0f},
+    {"pressedYDrag", &AdsQuestionManager::pressedYDrag, 0.0f, 500.0f},
+    {"time", &AdsQuestionManager::time, 0.0f, 60.0f},
+};
+
+// "runOrWait": true for the shipped prompt, false for none, or an object of its values. The
+// prompt (the component and its overlay) is the template TrackFiles::kPromptTemplate, placed
+// under the track's root so that it comes and goes with the level.
+void RunOrWait(eng::TemplateLibrary& library, eng::EntryBuilder& top, const Json& value,
+               eng::Object* root) {
+  const std::string at = "/runOrWait";
+  if (!value.is_boolean() && !value.is_object()) {
+    top.error(at, std::string("expected true, false or an object of the prompt's values (") +
+                      "touchDelay, pressedYDrag, time), got " + eng::json_kind(value));
+    return;
+  }
+  if (value.is_boolean() && !value.get<bool>()) return;
+  bool ok = true;
+  std::vector<std::pair<const PromptValue*, float>> values;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const PromptValue* known = nullptr;
+      for (const PromptValue& p : kPromptValues)
+        if (it.key() == p.key) known = &p;
+      const std::string where = at + "/" + it.key();
+      if (!known) {
+        top.error(where, "unknown key: the prompt takes touchDelay, pressedYDrag and time");
+        ok = false;
+        continue;
+      }
+      const double v = it->is_number() ? it->get<double>() : 0.0;
+      if (!it->is_number() || !std::isfinite(v) || v < known->min || v > known->max) {
+        top.error(where,
+                  fmt::format("expected a number from {:g} to {:g}, got {}", known->min, known->max,
+                              it->is_number() ? it->dump() : eng::json_kind(*it)));
+        ok = false;
+        continue;
+      }
+      values.emplace_back(known, static_cast<float>(v));
+    }
+  }
+  if (!ok) return;
+  std::string why;
+  eng::Object* tpl = library.find_for(TrackFiles::kPromptTemplate, true, why);
+  if (!tpl) {
+    top.error(at, "the run-or-wait prompt: " + why);
+    return;
+  }
+  eng::Object* prompt = eng::instantiate_asset(tpl, root);
+  auto* manager = prompt->get<AdsQuestionManager>();
+  if (!manager) {
+    top.error(at, std::string("the template '") + TrackFiles::kPromptTemplate +
+                      "' has no AdsQuestionManager on its root");
+    return;
+  }
+  for (const auto& [p, v] : values) manager->*(p->field) = v;
+}
 
 // One file's part in a segment: the piece file, or the track file's segment entry. Errors in a
 // value name the file it came from.
@@ -731,6 +798,8 @@ eng::Object* TrackFiles::BuildTrack(eng::TemplateLibrary& library, std::string_v
           source.segments.back().jsonPath,
           "the last segment needs a 'finish' (the distance into it where the finish line goes)");
   }
+
+  if (auto it = doc.find("runOrWait"); it != doc.end()) RunOrWait(library, top, *it, root);
 
   eng::FileRefs refs({root}, false, &library);
   top.read_fields(refs);

@@ -55,6 +55,8 @@ class TrackFiles {
   static constexpr const char* kDefaultFinish = "track/finish";
   static constexpr const char* kDefaultProfile = "road";
   static constexpr const char* kDefaultCamera = "race";
+  // The run-or-wait prompt a track's "runOrWait" puts on its level.
+  static constexpr const char* kPromptTemplate = "ui/run_or_wait";
 
   // What a track may hold, so that a slip of the keyboard is an error naming its place rather
   // than a race that never starts: every number in a track or piece file is finite and at most

@@ -21,6 +21,7 @@
 #include "engine/store/store.h"
 #include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
+#include "game/settings/HapticManager.h"
 
 namespace game_test {
 
@@ -38,6 +39,8 @@ struct GameWorld : ::testing::Test {
   void SetUp() override {
     SetPrefs(store.get());
     eng::set_clock(&clock);
+    // Each test is a fresh start of the game: vibration and sound are set up again.
+    HapticManager::ResetRun();
   }
   void TearDown() override {
     eng::set_clock(nullptr);

@@ -24,18 +24,18 @@ using scenario::Rgb;
 using scenario::Shot;
 
 // The result screens' palette, as the game scene sets it (0..255).
-constexpr Rgb kNavy = {28, 33, 74};            // cards
-constexpr Rgb kGold = {255, 199, 41};          // title band, earned stars, boss texts
-constexpr Rgb kGem = {64, 217, 255};           // the gem icon
-constexpr Rgb kPink = {237, 56, 133};          // the double-earnings button
-constexpr Rgb kGreen = {41, 184, 84};          // the next button
-constexpr Rgb kLight = {245, 245, 250};        // the win panel's restart button
-constexpr Rgb kPurple = {140, 77, 230};        // the shop button
-constexpr Rgb kBossBand = {77, 28, 133};       // the boss panel
-constexpr Rgb kCoral = {237, 84, 69};          // the lose panel's band and restart button
-constexpr Rgb kWhite = {255, 255, 255};        // labels and icons on the buttons
-constexpr Rgb kSettings = {204, 204, 204};     // the race's settings button
-constexpr Rgb kRaceRestart = {242, 242, 242};  // the race's own restart button
+constexpr Rgb kNavy = {28, 33, 74};       // cards
+constexpr Rgb kGold = {255, 199, 41};     // title band, earned stars, boss texts
+constexpr Rgb kGem = {64, 217, 255};      // the gem icon
+constexpr Rgb kPink = {237, 56, 133};     // the double-earnings button
+constexpr Rgb kGreen = {41, 184, 84};     // the next button
+constexpr Rgb kLight = {245, 245, 250};   // the win panel's restart button
+constexpr Rgb kPurple = {140, 77, 230};   // the shop button
+constexpr Rgb kBossBand = {77, 28, 133};  // the boss panel
+constexpr Rgb kCoral = {237, 84, 69};     // the lose panel's band and restart button
+constexpr Rgb kWhite = {255, 255, 255};   // labels and icons on the buttons
+// The race's own round buttons (settings top right, restart top left): white discs.
+constexpr Rgb kRaceButton = {255, 255, 255};
 // The player's name label on level 1 (its background, in the player's colour).
 constexpr Rgb kNameLabel = {237, 107, 199};
 
@@ -59,7 +59,7 @@ constexpr Box kBossPanel = {0, 2025, 1080, 2195};
 constexpr Box kLoseBand = {100, 1758, 980, 1892};
 constexpr Box kLoseCard = {100, 1310, 980, 1740};
 // The race's screen, where its settings and restart buttons sit.
-constexpr Box kSettingsButton = {900, 1960, 1040, 2100};
+constexpr Box kSettingsButton = {880, 2140, 1040, 2300};
 constexpr Box kRaceRestartButton = {40, 2140, 200, 2300};
 // The race's gem counter, top middle, and its gem icon.
 constexpr Box kCounterGemIcon = {380, 2160, 500, 2280};
@@ -86,9 +86,13 @@ class ResultScreens : public scenario::ScreenshotScenario {
 
   // Nothing of the race over the panel: its settings and restart buttons are gone, and the
   // player's name label shows nowhere.
-  static void ExpectNoRaceControls(const Shot& s) {
-    EXPECT_LT(s.share(kSettingsButton, kSettings, 12), 0.2) << "the settings button";
-    EXPECT_LT(s.share(kRaceRestartButton, kRaceRestart, 8), 0.2) << "the race's restart button";
+  // With the bots' small view up its white frame fills the settings button's corner, so that
+  // corner says nothing there.
+  static void ExpectNoRaceControls(const Shot& s, bool botsViewInTheCorner = false) {
+    if (!botsViewInTheCorner) {
+      EXPECT_LT(s.share(kSettingsButton, kRaceButton, 12), 0.2) << "the settings button";
+    }
+    EXPECT_LT(s.share(kRaceRestartButton, kRaceButton, 12), 0.2) << "the race's restart button";
     EXPECT_LT(s.share(kScreen, kNameLabel, 16), 0.0005) << "the name label";
   }
 
@@ -132,7 +136,7 @@ TEST_F(ResultScreens, TheClimbShowsTheStairsTheGemsAndNothingOfTheRace) {
   PORTRAIT_SHOT_OR_SKIP(s);
   EXPECT_EQ(r.event["runner"], 0) << "the player is over the line first";
   EXPECT_GT(s.share(kCounterGemIcon, kGem), 0.1) << "the gem counter's icon";
-  ExpectNoRaceControls(s);
+  ExpectNoRaceControls(s, /*botsViewInTheCorner=*/true);
   EXPECT_TRUE(MatchesReference("finish_climb", s));
 }
 

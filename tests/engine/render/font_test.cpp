@@ -1,6 +1,6 @@
 // Text layout without GL: UTF-8 decoding, em sizing across the Latin and CJK faces, the per-glyph
-// fallback and its regional faces, the icon face, font files read only when a text needs them,
-// kerning, wrapping and alignment in a rectangle, and the atlas.
+// fallback and its regional faces, the icon and display faces, font files read only when a text
+// needs them, kerning, wrapping and alignment in a rectangle, and the atlas of distance fields.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,15 +38,23 @@ class Fonts : public ::testing::Test {
     return r;
   }
 
-  // The coverage bitmap of a quad, read back from the atlas.
-  std::vector<uint8_t> bitmap(const GlyphQuad& q) const {
+  // The distance field of a quad's ink box, read back from the atlas; `grow` atlas pixels more on
+  // every side (up to kSdfPadding, where the field ends).
+  std::vector<uint8_t> bitmap(const GlyphQuad& q, int grow = 0) const {
     const GlyphAtlas& a = fonts.atlas();
     std::vector<uint8_t> out;
-    for (int y = static_cast<int>(q.uv_max.y); y < static_cast<int>(q.uv_min.y); ++y)
-      for (int x = static_cast<int>(q.uv_min.x); x < static_cast<int>(q.uv_max.x); ++x)
+    for (int y = static_cast<int>(q.uv_max.y) - grow; y < static_cast<int>(q.uv_min.y) + grow; ++y)
+      for (int x = static_cast<int>(q.uv_min.x) - grow; x < static_cast<int>(q.uv_max.x) + grow;
+           ++x)
         out.push_back(a.pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) +
                                static_cast<size_t>(x)]);
     return out;
+  }
+  // The share of a quad's ink box that lies inside the glyph's outline.
+  double inside_share(const GlyphQuad& q) const {
+    const auto px = bitmap(q);
+    const auto inside = std::count_if(px.begin(), px.end(), [](uint8_t v) { return v > kSdfEdge; });
+    return px.empty() ? 0.0 : static_cast<double>(inside) / static_cast<double>(px.size());
   }
 
   FontLibrary fonts;
@@ -249,23 +257,72 @@ TEST_F(Fonts, AlignsTheBlockInItsRectangle) {
   }
 }
 
-TEST_F(Fonts, FillsTheAtlasOnlyForNewGlyphs) {
+TEST_F(Fonts, OneDistanceFieldPerGlyphServesEverySize) {
   const uint64_t before = fonts.atlas().version;
-  const TextLayout first = at_origin("Hold");
+  const TextLayout first = at_origin("Hold", 40.0f);
   const uint64_t after_first = fonts.atlas().version;
   EXPECT_GT(after_first, before);
-  const TextLayout again = at_origin("Hold");
-  EXPECT_EQ(fonts.atlas().version, after_first);
-  ASSERT_EQ(again.quads.size(), first.quads.size());
-  for (size_t i = 0; i < first.quads.size(); ++i)
-    EXPECT_EQ(again.quads[i].uv_min, first.quads[i].uv_min);
-  for (const GlyphQuad& q : first.quads) {
-    const auto px = bitmap(q);
-    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200)
-        << "glyph " << static_cast<int>(q.codepoint);
+  EXPECT_EQ(fonts.glyph_count(), 4u);
+  // The same glyphs at other sizes, small to huge, add nothing and point at the same fields.
+  for (float size : {12.0f, 40.0f, 41.0f, 200.0f, 1000.0f}) {
+    const TextLayout l = at_origin("Hold", size);
+    ASSERT_EQ(l.quads.size(), first.quads.size()) << size;
+    for (size_t i = 0; i < first.quads.size(); ++i) {
+      EXPECT_EQ(l.quads[i].uv_min, first.quads[i].uv_min) << size;
+      EXPECT_EQ(l.quads[i].uv_max, first.quads[i].uv_max) << size;
+      // The boxes and the field's margin scale with the size.
+      EXPECT_NEAR(l.quads[i].rect.height(), first.quads[i].rect.height() * size / 40.0f,
+                  0.01f * size)
+          << size;
+      EXPECT_NEAR(l.quads[i].margin, kSdfPadding * size / kSdfBaseSize, 1e-3f) << size;
+    }
   }
-  at_origin("Hold", 41.0f);
-  EXPECT_GT(fonts.atlas().version, after_first) << "another size is another bitmap";
+  EXPECT_EQ(fonts.atlas().version, after_first);
+  EXPECT_EQ(fonts.glyph_count(), 4u);
+  // A size bigger than any atlas is still drawn, from the same field.
+  const TextLayout huge = at_origin("H", 5000.0f);
+  ASSERT_EQ(huge.quads.size(), 1u);
+  EXPECT_GT(huge.quads[0].rect.height(), 3000.0f);
+  EXPECT_EQ(huge.quads[0].uv_min, first.quads[0].uv_min);
+}
+
+TEST_F(Fonts, FieldsHoldTheOutlineOfEveryKindOfFace) {
+  // TrueType faces draw with quadratic curves, the CJK collection with cubic ones, the icon face
+  // fills whole squares: each glyph's ink box is partly inside its outline, and the field falls
+  // to "far outside" at the edge of its padding.
+  struct Case {
+    const char* font;
+    std::string text;
+    double min_inside;
+  };
+  const Case cases[] = {
+      {"DejaVuSans", "Hos", 0.15},
+      {"DejaVuSans", "長押しで走る", 0.12},  // round kana are all cubic curves
+      {FontLibrary::kIconFace, "\uE5D5\uE8B8", 0.15},
+      {FontLibrary::kDisplayFace, "O12", 0.15},
+  };
+  for (const Case& c : cases) {
+    if (!fonts.has_face(c.font)) HOLDRUN_SKIP_OR_FAIL() << "no face " << c.font;
+    const TextLayout l = fonts.layout(c.font, c.text, 60.0f, {{0.0f, -1000.0f}, {4000.0f, 0.0f}},
+                                      Alignment::UpperLeft);
+    ASSERT_FALSE(l.quads.empty()) << c.font;
+    for (const GlyphQuad& q : l.quads) {
+      SCOPED_TRACE(std::string(c.font) + " U+" +
+                   std::to_string(static_cast<uint32_t>(q.codepoint)));
+      EXPECT_GT(inside_share(q), c.min_inside);
+      const auto with_padding = bitmap(q, kSdfPadding);
+      const int w = static_cast<int>(q.uv_max.x - q.uv_min.x) + 2 * kSdfPadding;
+      int ring_max = 0;
+      for (size_t i = 0; i < with_padding.size(); ++i) {
+        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        const int h = static_cast<int>(with_padding.size()) / w;
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+          ring_max = std::max(ring_max, int{with_padding[i]});
+      }
+      EXPECT_LT(ring_max, static_cast<int>(kSdfUnitsPerPixel * 1.5f))
+          << "the field's border is about its padding away from the outline";
+    }
+  }
 }
 
 TEST_F(Fonts, TheAtlasGrowsUnderEarlierQuadsAndStartsOverWhenFull) {
@@ -273,33 +330,29 @@ TEST_F(Fonts, TheAtlasGrowsUnderEarlierQuadsAndStartsOverWhenFull) {
   std::vector<std::vector<uint8_t>> early_bitmaps;
   for (const GlyphQuad& q : early.quads) early_bitmaps.push_back(bitmap(q));
 
-  // 500 distinct ideographs of 100 pixels: 300 fill most of the largest atlas, 200 more do not fit.
+  // Distinct ideographs: 400 grow the atlas to most of its largest size, 400 more do not fit.
   std::string many;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) {
+  for (char32_t c = 0x4E00; c < 0x4E00 + 800; ++c) {
     many += static_cast<char>(0xE0 | (c >> 12));
     many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     many += static_cast<char>(0x80 | (c & 0x3F));
   }
   const uint64_t generation = fonts.atlas().generation;
-  at_origin(many.substr(0, 3 * 300), 100.0f);
+  at_origin(many.substr(0, 3 * 400), 20.0f);
   EXPECT_GT(fonts.atlas().height, 512);
   EXPECT_EQ(fonts.atlas().generation, generation);
   for (size_t i = 0; i < early.quads.size(); ++i)
     EXPECT_EQ(bitmap(early.quads[i]), early_bitmaps[i]);
 
-  const TextLayout rest = at_origin(many.substr(3 * 300), 100.0f);
+  const TextLayout rest = at_origin(many.substr(3 * 400), 20.0f);
   EXPECT_GT(fonts.atlas().generation, generation);
-  ASSERT_EQ(rest.quads.size(), 200u);
+  ASSERT_EQ(rest.quads.size(), 400u);
   // Every quad of the layout that started the atlas over points at its own glyph.
-  const TextLayout again = at_origin(many.substr(3 * 300), 100.0f);
+  const TextLayout again = at_origin(many.substr(3 * 400), 20.0f);
   for (size_t i = 0; i < rest.quads.size(); ++i) {
     EXPECT_EQ(rest.quads[i].uv_min, again.quads[i].uv_min) << i;
-    const auto px = bitmap(rest.quads[i]);
-    EXPECT_GT(*std::max_element(px.begin(), px.end()), 200) << i;
+    EXPECT_GT(inside_share(rest.quads[i]), 0.02) << i;
   }
-
-  // A glyph larger than any atlas is left out rather than looping.
-  EXPECT_TRUE(at_origin("W", 5000.0f).quads.empty());
 }
 
 TEST_F(Fonts, AnUnknownFontNameUsesTheDefaultFace) {
@@ -311,6 +364,24 @@ TEST_F(Fonts, AnUnknownFontNameUsesTheDefaultFace) {
     EXPECT_EQ(unknown.quads[i].rect, known.quads[i].rect);
   const TextLayout bold = fonts.layout("DejaVuSans-Bold", "Run", 30.0f, rect, Alignment::UpperLeft);
   EXPECT_GT(bold.size.x, known.size.x);
+}
+
+TEST_F(Fonts, TheDisplayFaceIsItsOwnFaceReadOnDemand) {
+  if (!fonts.has_face(FontLibrary::kDisplayFace)) HOLDRUN_SKIP_OR_FAIL() << "no display face";
+  const Rect rect{{0.0f, -100.0f}, {1000.0f, 0.0f}};
+  fonts.layout("DejaVuSans", "12", 40.0f, rect, Alignment::UpperLeft);
+  const size_t before = fonts.files_read().size();
+  const TextLayout display =
+      fonts.layout(FontLibrary::kDisplayFace, "12", 40.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(fonts.files_read().size(), before + 1);
+  EXPECT_NE(fonts.files_read().back().find("Comfortaa-Bold"), std::string::npos);
+  const TextLayout plain = fonts.layout("DejaVuSans", "12", 40.0f, rect, Alignment::UpperLeft);
+  ASSERT_EQ(display.quads.size(), 2u);
+  EXPECT_NE(bitmap(display.quads[1]), bitmap(plain.quads[1])) << "its own shapes";
+  // Texts in it that need CJK still fall back per glyph.
+  EXPECT_EQ(fonts.layout(FontLibrary::kDisplayFace, "レベル 3", 40.0f, rect, Alignment::UpperLeft)
+                .quads.size(),
+            4u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the UI would draw, checked without GL: canvas and hierarchy order, what is left out, control
-// tints, scissor clips of masks and scroll views, and canvas scaling into the target.
+// tints, scissor clips of masks and scroll views, canvas scaling into the target, and the corner
+// radii and outlines of plain images and texts in target pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -240,6 +241,51 @@ TEST_F(UiDraw, SpritesAndTextsBatchApart) {
   w.input().set_screen_size(540, 1170);
   const UiDrawList half = draw(540, 1170);
   EXPECT_NEAR(half.batches[2].quads[0].rect.height(), full * 0.5f, 1.0f);
+}
+
+TEST_F(UiDraw, RoundedCornersAndOutlinesScaleWithTheCanvas) {
+  if (!fonts_ok) HOLDRUN_SKIP_OR_FAIL() << "no system fonts";
+  Object* c = canvas("Canvas");
+  Image* pill = image(c, "Pill", kRed, vec2(0.0f), {300.0f, 80.0f});
+  pill->corner_radius = 1000.0f;  // more than the pill can take
+  pill->outline_width = 10.0f;
+  pill->outline_color = kBlue;
+  Image* ring = image(c, "Ring", kGreen.with_alpha(0.0f), {0.0f, 300.0f});
+  ring->outline_width = 12.0f;
+  image(c, "Nothing", kGreen.with_alpha(0.0f), {0.0f, 600.0f});  // no fill, no outline
+  Object* label = w.create_object("Label", c);
+  label->add<RectTransform>()->size_delta = vec2(600.0f, 100.0f);
+  auto* text = label->add<Text>();
+  text->text = "I";
+  text->font_size = 64.0f;
+  text->color = kYellow;
+  text->outline_width = 4.0f;
+  text->outline_color = kBlue;
+
+  // The half-size phone: every canvas unit is half a pixel.
+  w.input().set_screen_size(540, 1170);
+  const UiDrawList l = draw(540, 1170);
+  ASSERT_EQ(l.quad_count(), 3u) << "the ring is drawn, the empty image is not";
+  const UiQuad& p = l.batches[0].quads[0];
+  EXPECT_FLOAT_EQ(p.radius, 20.0f) << "half the pill's height";
+  EXPECT_FLOAT_EQ(p.outline, 5.0f);
+  EXPECT_EQ(p.outline_color, kBlue);
+  EXPECT_EQ(p.uv_min, vec2(-75.0f, -20.0f)) << "the corners' places from the centre";
+  EXPECT_EQ(p.uv_max, vec2(75.0f, 20.0f));
+  const UiQuad& r = l.batches[0].quads[1];
+  EXPECT_FLOAT_EQ(r.radius, 0.0f);
+  EXPECT_FLOAT_EQ(r.outline, 6.0f);
+  EXPECT_EQ(r.outline_color, Color::black()) << "the default outline colour";
+  // Text: 2 pixels at a 32-pixel size are 4 pixels of the 64-pixel field, in its units; the quad
+  // spans the glyph's ink and the field's margin around it.
+  ASSERT_EQ(l.batches[1].kind, UiBatch::Kind::Text);
+  const UiQuad& g = l.batches[1].quads[0];
+  EXPECT_NEAR(g.outline, 4.0f * kSdfUnitsPerPixel / 255.0f, 1e-5f);
+  const TextLayout ink =
+      fonts.layout("DejaVuSans", "I", 32.0f, {{0, 0}, {1, 1}}, Alignment::UpperLeft);
+  EXPECT_NEAR(g.rect.height(), ink.quads[0].rect.height() + 2.0f * ink.quads[0].margin, 1e-3f);
+  EXPECT_NEAR(g.uv_min.y - g.uv_max.y,
+              ink.quads[0].uv_min.y - ink.quads[0].uv_max.y + 2 * kSdfPadding, 1e-3f);
 }
 
 }  // namespace

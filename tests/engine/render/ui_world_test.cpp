@@ -130,10 +130,11 @@ TEST_F(UiWorld, TextIsSizedInWorldUnitsAndFollowsTheDistance) {
   ASSERT_GT(near_ink.height(), 0.0f);
   ASSERT_GT(far_ink.height(), 0.0f);
 
-  // "Bob" stands about a cap height tall: most of the 0.3 unit em, never more than it.
+  // "Bob" stands about a cap height tall: most of the 0.3 unit em, never more than it, and its
+  // quads reach an eighth of an em further above and below for the glyphs' soft edges.
   const float em_near = 0.3f * px_per_unit(4.0f);
   EXPECT_GT(near_ink.height(), 0.5f * em_near);
-  EXPECT_LT(near_ink.height(), 1.0f * em_near);
+  EXPECT_LT(near_ink.height(), 1.25f * em_near);
   EXPECT_NEAR(near_ink.height() / far_ink.height(), 2.0f, 0.2f);
   EXPECT_NEAR(near_ink.width() / far_ink.width(), 2.0f, 0.2f);
   // Centred on the plate.

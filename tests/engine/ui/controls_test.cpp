@@ -298,12 +298,13 @@ TEST(UiFields, AuthoredDataIsListedUnderTheNamesScenesUse) {
   };
   EXPECT_EQ(field_names<RectTransform>(),
             (Names{"anchor_min", "anchor_max", "pivot", "anchored_position", "size_delta"}));
-  EXPECT_EQ(field_names<Canvas>(),
-            (Names{"reference_resolution", "match_width_or_height", "scale_with_screen",
-                   "sort_order", "render_mode", "under_cameras", "under_camera_depth"}));
-  EXPECT_EQ(field_names<Image>(), (Names{"color", "raycast_target", "sprite"}));
-  EXPECT_EQ(field_names<Text>(),
-            (Names{"color", "raycast_target", "text", "font", "font_size", "alignment"}));
+  EXPECT_EQ(field_names<Canvas>(), (Names{"reference_resolution", "match_width_or_height",
+                                          "scale_with_screen", "sort_order", "render_mode",
+                                          "under_cameras", "under_camera_depth", "scale_mode"}));
+  EXPECT_EQ(field_names<Image>(), (Names{"color", "raycast_target", "sprite", "corner_radius",
+                                         "outline_width", "outline_color"}));
+  EXPECT_EQ(field_names<Text>(), (Names{"color", "raycast_target", "text", "font", "font_size",
+                                        "alignment", "outline_width", "outline_color"}));
   EXPECT_EQ(field_names<Button>(), selectable);
   EXPECT_EQ(field_names<Toggle>(), with({"is_on", "graphic"}));
   EXPECT_EQ(field_names<Slider>(), with({"min_value", "max_value", "whole_numbers", "value",

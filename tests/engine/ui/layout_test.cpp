@@ -210,5 +210,51 @@ TEST(CanvasScale, TheCanvasReadsTheScreenFromInput) {
   EXPECT_EQ(c->scale_factor(), 1.0f);
 }
 
+TEST(CanvasScale, ShorterSideKeepsControlsInProportionWhicheverWayTheScreenIsTurned) {
+  struct Case {
+    vec2 screen;
+    float expected;
+    vec2 canvas;  // the canvas in units
+  };
+  // The reference is a portrait phone; its shorter side, 1080 units, is what every screen's
+  // shorter side shows.
+  const Case cases[] = {
+      {{1080, 2340}, 1.0f, {1080, 2340}},
+      {{450, 975}, 450.0f / 1080.0f, {1080, 2340}},
+      {{1280, 720}, 720.0f / 1080.0f, {1920, 1080}},  // landscape: wider, never taller
+      {{1170, 2532}, 1170.0f / 1080.0f, {1080, 2532.0f * 1080.0f / 1170.0f}},
+      {{800, 800}, 800.0f / 1080.0f, {1080, 1080}},
+      {{0, 720}, 1.0f, {0, 720}},  // no screen yet: one unit a pixel
+  };
+  World w;
+  auto* c = w.create_object("Canvas")->add<Canvas>();
+  c->scale_mode = CanvasScaleMode::ShorterSide;
+  c->match_width_or_height = 1.0f;  // not used in this mode
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.screen.x) + "x" + std::to_string(k.screen.y));
+    EXPECT_NEAR(Canvas::shorter_side_scale_for(k.screen, {1080, 2340}), k.expected, 1e-6f);
+    // A landscape reference has the same shorter side.
+    EXPECT_NEAR(Canvas::shorter_side_scale_for(k.screen, {2340, 1080}), k.expected, 1e-6f);
+    w.input().set_screen_size(static_cast<int>(k.screen.x), static_cast<int>(k.screen.y));
+    EXPECT_NEAR(c->scale_factor(), k.expected, 1e-6f);
+    EXPECT_NEAR(c->local_rect().width(), k.canvas.x, 0.05f);
+    EXPECT_NEAR(c->local_rect().height(), k.canvas.y, 0.05f);
+  }
+  // A 160-unit button in the corner is the same share of the shorter side on both screens.
+  Object* button = w.create_object("Button", c->object());
+  auto* rt = button->add<RectTransform>();
+  rt->anchor_min = rt->anchor_max = rt->pivot = {0.0f, 1.0f};
+  rt->anchored_position = {40.0f, -40.0f};
+  rt->size_delta = {160.0f, 160.0f};
+  for (vec2 screen : {vec2(450, 975), vec2(1280, 720)}) {
+    w.input().set_screen_size(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    const Rect r = rt->screen_rect();
+    const float shorter = std::min(screen.x, screen.y);
+    EXPECT_NEAR(r.width() / shorter, 160.0f / 1080.0f, 1e-4f);
+    EXPECT_NEAR(r.min.x / shorter, 40.0f / 1080.0f, 1e-4f);
+    EXPECT_NEAR((screen.y - r.max.y) / shorter, 40.0f / 1080.0f, 1e-4f);
+  }
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -104,6 +104,8 @@ TEST_F(RaceController, TheSpaceKeyStandsForATouchOnTheStartArea) {
 }
 
 TEST_F(RaceController, AHeldPressWaitsForTheEndOfTheFlyInAndStartsEveryRunner) {
+  // Vibration on (a fresh store starts with it off), to feel the start.
+  store->set_int(keys::Vibro, 1);
   GameManager* gm = Boot();
   ASSERT_NE(gm, nullptr);
   ASSERT_TRUE(gm->startCameraMove);
@@ -243,6 +245,7 @@ TEST_F(RaceController, EveryRestartThatGivesARaceUpCountsOneLossAndNoOtherTransi
 }
 
 TEST_F(RaceController, ASecondWinOrLossDoesNothing) {
+  store->set_int(keys::Vibro, 1);
   GameManager* gm = Boot();
   ASSERT_NE(gm, nullptr);
   gm->Win(0);
@@ -365,6 +368,8 @@ TEST_F(RaceController, TheTesterTextShowsMaximumDifficultyDifficultyAndWinRate) 
 TEST_F(RaceController, HoldingTheSettingsButtonFiveSecondsTurnsOnTesterMode) {
   GameManager* gm = Boot();
   ASSERT_NE(gm, nullptr);
+  // The race's own button shows once the level menu, whose button stands in for it, has gone.
+  gm->levelMenu->set_active(false);
   const eng::vec2 button = CenterOf("GameCanvas/MainSceneScreen/SettingsButton");
 
   PressAt(button);
@@ -373,6 +378,9 @@ TEST_F(RaceController, HoldingTheSettingsButtonFiveSecondsTurnsOnTesterMode) {
   Seconds(1.0);
   EXPECT_FALSE(store->has_key(keys::OnBetaAB)) << "let go too early";
   EXPECT_FALSE(Shown("GameCanvas/ABTestPanel"));
+  // Let go, the press was a tap: it opened the settings, which close again.
+  ASSERT_TRUE(Shown("SettingsCanvas/SettingsPanel"));
+  ASSERT_TRUE(Click("SettingsCanvas/SettingsPanel/Window/OkButton"));
 
   PressAt(button);
   Seconds(5.1);
@@ -388,6 +396,7 @@ TEST_F(RaceController, HoldingTheSettingsButtonFiveSecondsTurnsOnTesterMode) {
   gm->RestartScene(false);
   gm = UntilRace(gm);
   ASSERT_NE(gm, nullptr);
+  gm->levelMenu->set_active(false);
   EXPECT_FALSE(Shown("GameCanvas/ABTestPanel"));
   PressAt(button);
   Frame();

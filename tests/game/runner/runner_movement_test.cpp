@@ -15,6 +15,7 @@
 #include "engine/platform/backends/headless/headless_haptics.h"
 #include "engine/platform/services.h"
 #include "game/camera/CameraSetter.h"
+#include "game/settings/HapticManager.h"
 #include "game/track/TrackPartOffsetScript.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -342,6 +343,14 @@ struct StepHaptics : Movement {
   eng::HeadlessHaptics haptics;
   eng::ServicesScope scope{eng::Services{nullptr, &haptics, nullptr, nullptr}};
 
+  // Vibration switched on, and the manager that counts the pulses' cooldown down.
+  void SetUp() override {
+    Movement::SetUp();
+    HapticManager::ResetRun();
+    store->set_int(keys::Vibro, 1);
+    w.create_object("HapticManager")->add<HapticManager>();
+  }
+
   size_t Transients() const {
     size_t n = 0;
     for (const auto& c : haptics.calls()) n += c.kind == "transient";
@@ -375,6 +384,7 @@ TEST_F(StepHaptics, ThePlayerFeelsAPulseEveryLineDistanceWhenNotStepping) {
     EXPECT_LE(at[i] - at[i - 1], 1.0f + step + 1e-4f) << i;
   }
   for (const auto& c : haptics.calls()) {
+    if (c.kind != "transient") continue;  // the engine's start with vibration on
     EXPECT_FLOAT_EQ(c.intensity, 0.3f);
     EXPECT_FLOAT_EQ(c.sharpness, 0.2f);
   }
@@ -403,6 +413,8 @@ TEST_F(StepHaptics, InStepModeTheFootstepsGiveThePulses) {
   step.name = "PlaceLeftFootprint";
   EXPECT_TRUE(player->on_named_event(step));
   EXPECT_TRUE(bot->on_named_event(step));
+  // The next foot comes after the pulses' cooldown.
+  frames(2);
   step.name = "PlaceRightFootprint";
   EXPECT_TRUE(player->on_named_event(step));
   EXPECT_EQ(Transients(), 2u) << "the player's feet only";

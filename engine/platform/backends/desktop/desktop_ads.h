@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -64,7 +65,9 @@ class DesktopAds : public Ads {
   void show_consent_settings(std::function<void()> closed) override;
   void cross_promo_show() override;
   void cross_promo_hide() override;
-  std::optional<std::string> cohort() override { return std::nullopt; }
+  // The cohort it reports: none unless set (the game's --cohort).
+  std::optional<std::string> cohort() override { return cohort_; }
+  void set_cohort(std::optional<std::string> cohort) { cohort_ = std::move(cohort); }
   void analytics_event(std::string_view name, const AnalyticsFields& fields) override;
   // A script's answer decides the next video: watched plays it to the end, skipped closes it at
   // the next update, as if the player had.
@@ -105,6 +108,7 @@ class DesktopAds : public Ads {
   std::deque<Showing> screens_;
   float rewarded_seconds_ = 5.0f;
   float interstitial_seconds_ = 3.0f;
+  std::optional<std::string> cohort_;
 };
 
 }  // namespace eng
