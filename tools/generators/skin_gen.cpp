@@ -199,7 +199,9 @@ Mesh pirate_sash() {
   });
   // The tails: flat ribbons from the knot, down and a little outwards.
   const float knot = eng::pi * 1.22f;
-  for (const auto& [spread, length] : {std::pair{-0.35f, 0.24f}, std::pair{0.2f, 0.2f}}) {
+  for (const std::pair<float, float>& tail : {std::pair{-0.35f, 0.24f}, std::pair{0.2f, 0.2f}}) {
+    // Named copies: the ribbon's lambda below may not capture structured bindings in C++20.
+    const float spread = tail.first, length = tail.second;
     const vec3 start = band(knot, -0.01f, 0.012f);
     const vec3 outwards = eng::normalize_safe(vec3(std::sin(knot), 0.0f, std::cos(knot)));
     const vec3 across = eng::normalize_safe(eng::cross(vec3(0, 1, 0), outwards));
