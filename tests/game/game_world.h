@@ -22,6 +22,7 @@
 #include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
 #include "game/settings/HapticManager.h"
+#include "game/track/TrackParentScript.h"
 
 namespace game_test {
 
@@ -53,6 +54,16 @@ struct GameWorld : ::testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // After boot: frames until the game scene is loaded and its track has built itself.
+  void FramesUntilTheRaceSceneIsReady() {
+    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
+    ASSERT_EQ(w.active_scene(), 1);
+    for (int i = 0; i < 30; ++i) {
+      Frame();
+      const TrackParentScript* track = TrackParentScript::trackParentScript.get();
+      if (track && track->trackIsReady) break;
+    }
   }
 
   // The game's types, templates and scenes from the content directory, into

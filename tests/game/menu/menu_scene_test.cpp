@@ -41,13 +41,7 @@ struct MenuInTheGameScene : game_test::GameWorld {
     ASSERT_NO_FATAL_FAILURE(WaitForTheGameScene());
   }
   void WaitForTheGameScene() {
-    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
-    ASSERT_EQ(w.active_scene(), 1);
-    for (int i = 0; i < 30; ++i) {
-      Frame();
-      const TrackParentScript* track = TrackParentScript::trackParentScript.get();
-      if (track && track->trackIsReady) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(FramesUntilTheRaceSceneIsReady());
     race = GameManager::gameManager.get();
     menu = MainMenuManager::mainMenuManager.get();
     ASSERT_NE(race, nullptr);

@@ -48,13 +48,7 @@ struct ResultsInTheGameScene : game_test::GameWorld {
     ASSERT_TRUE(loc.load_directory(DefaultContentDir() + "/loc", &error)) << error;
     ASSERT_NO_FATAL_FAILURE(LoadContent());
     w.boot(0);
-    for (int i = 0; i < 600 && w.active_scene() != 1; ++i) Frame();
-    ASSERT_EQ(w.active_scene(), 1);
-    for (int i = 0; i < 30; ++i) {
-      Frame();
-      const TrackParentScript* track = TrackParentScript::trackParentScript.get();
-      if (track && track->trackIsReady) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(FramesUntilTheRaceSceneIsReady());
     race = GameManager::gameManager.get();
     win = UIManager::LevelPassed.get();
     ASSERT_NE(race, nullptr);
