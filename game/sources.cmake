@@ -110,4 +110,9 @@ holdrun_module(holdrun_game
   DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
     eng_spline eng_spline_register eng_mesh eng_mesh_register eng_physics eng_physics_register
     eng_render eng_render_register eng_physics holdrun_fmt)
-target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+# In the browser the content is packed into the page's files at /content.
+if(EMSCRIPTEN)
+  target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="/content")
+else()
+  target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+endif()

@@ -32,6 +32,11 @@
 #include "engine/platform/backends/desktop/desktop_backend.h"
 #include "engine/platform/backends/desktop/desktop_haptics.h"
 #endif
+#ifdef HOLDRUN_HAS_WEB
+#include "engine/platform/backends/web/web_audio.h"
+#include "engine/platform/backends/web/web_backend.h"
+#include "engine/platform/backends/web/web_haptics.h"
+#endif
 #include "engine/render/font.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
@@ -117,8 +122,11 @@ struct App::Run {
   eng::HeadlessBackend* headless = nullptr;
 #ifdef HOLDRUN_HAS_DESKTOP
   eng::DesktopBackend* window = nullptr;
-  std::unique_ptr<eng::FrameRenderer> window_renderer;
 #endif
+#ifdef HOLDRUN_HAS_WEB
+  eng::WebBackend* page = nullptr;
+#endif
+  std::unique_ptr<eng::FrameRenderer> window_renderer;
   eng::HeadlessAds headless_ads;
   eng::HeadlessHaptics headless_haptics;
   eng::HeadlessAudio headless_audio;
@@ -316,6 +324,28 @@ bool App::Start(const Options& options) {
       r.window_renderer.reset();
     }
   }
+#elif defined(HOLDRUN_HAS_WEB)
+  // In the browser the page's canvas is the window; without WebGL2 the page has already said so.
+  if (!headless) {
+    std::string why;
+    auto page = std::make_unique<eng::WebBackend>();
+    if (!page->open(r.config, &why)) {
+      r.End(kExitRuntime, why);
+      return false;
+    }
+    r.page = page.get();
+    r.backend = std::move(page);
+    r.window_renderer = std::make_unique<eng::FrameRenderer>();
+    if (r.window_renderer->init(&why)) {
+      r.page->set_draw([renderer = r.window_renderer.get()](eng::World& w, int width, int height) {
+        FollowLanguage(*renderer);
+        renderer->render(w, eng::FrameTarget{width, height});
+      });
+    } else {
+      PrintError("the renderer cannot start: " + why);
+      r.window_renderer.reset();
+    }
+  }
 #else
   headless = true;
 #endif
@@ -357,6 +387,20 @@ bool App::Start(const Options& options) {
     r.services.audio = r.desktop_audio.get();
     r.window->set_ads(r.desktop_ads.get());
   }
+#elif defined(HOLDRUN_HAS_WEB)
+  if (!headless) {
+    // The analytics log stays in the page's memory; the placeholders are the page's overlays.
+    r.desktop_ads = std::make_unique<eng::DesktopAds>("/analytics.jsonl");
+    if (!o.cohort.empty()) r.desktop_ads->set_cohort(o.cohort);
+    r.desktop_haptics = eng::make_web_haptics();
+    std::string note;
+    r.desktop_audio = eng::make_web_audio(&note);
+    if (!note.empty()) eng::log_warning(note);
+    r.services.ads = r.desktop_ads.get();
+    r.services.haptics = r.desktop_haptics.get();
+    r.services.audio = r.desktop_audio.get();
+    r.page->set_ads(r.desktop_ads.get());
+  }
 #endif
   // Headless runs load them too, so the recording backend knows each sound's length. A bad or
   // missing sound file is logged (and so traced) with its name; the game plays on without it.
@@ -387,6 +431,10 @@ bool App::Start(const Options& options) {
   if (r.watch.seen) r.End(kExitOk);
   return !r.over;
 }
+
+eng::Backend* App::backend() const { return run_ ? run_->backend.get() : nullptr; }
+eng::Store* App::store() const { return run_ ? run_->store.get() : nullptr; }
+eng::World* App::world() const { return run_ ? &run_->world : nullptr; }
 
 bool App::Frame() {
   if (!run_ || run_->over) return false;

@@ -7,6 +7,12 @@
 
 #include "apps/holdrun/options.h"
 
+namespace eng {
+class Backend;
+class Store;
+class World;
+}  // namespace eng
+
 namespace holdrun {
 
 class App {
@@ -27,6 +33,12 @@ class App {
   // Leaves: the screenshot, the store's last writes, --dump-store, the trace and the log closed.
   // Returns the exit code: 0 done, 1 something failed while running, 2 bad arguments or input.
   int Finish();
+
+  // While the run lasts (null before Start and after Finish): what a front end that owns its
+  // loop reads for its page.
+  eng::Backend* backend() const;
+  eng::Store* store() const;
+  eng::World* world() const;
 
  private:
   struct Run;

@@ -74,7 +74,7 @@ std::string json_quote(std::string_view s) {
 }
 
 void Trace::emit(std::string_view event, std::initializer_list<TraceField> fields) {
-  if (!file_ && !listener_) return;
+  if (!file_ && !listener_ && !line_sink_) return;
   std::string members;
   for (const TraceField& f : fields) {
     if (!members.empty()) members += ',';
@@ -95,12 +95,12 @@ void Trace::emit(std::string_view event, std::initializer_list<TraceField> field
 }
 
 void Trace::emit_raw(std::string_view event, std::string_view members) {
-  if (!file_ && !listener_) return;
+  if (!file_ && !listener_ && !line_sink_) return;
   write_line(event, std::string(members));
 }
 
 void Trace::write_line(std::string_view event, const std::string& members) {
-  if (file_) {
+  if (file_ || line_sink_) {
     uint64_t frame = 0;
     double t = 0.0;
     if (World* w = World::current()) {
@@ -118,8 +118,10 @@ void Trace::write_line(std::string_view event, const std::string& members) {
       line += members;
     }
     line += "}\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::ferror(file_))
+    if (file_ &&
+        (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::ferror(file_)))
       fail(std::strerror(errno));
+    if (line_sink_) line_sink_(std::string_view(line).substr(0, line.size() - 1), line_sink_ctx_);
   }
   if (listener_) listener_(event, listener_ctx_);
 }

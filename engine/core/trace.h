@@ -48,6 +48,12 @@ class Trace {
     listener_ = fn;
     listener_ctx_ = ctx;
   }
+  // Hands every line, as written to the file but without its newline, to `fn` as well; the trace
+  // is then made even with no file open (the browser build passes the lines to its page).
+  void set_line_sink(void (*fn)(std::string_view line, void* ctx), void* ctx) {
+    line_sink_ = fn;
+    line_sink_ctx_ = ctx;
+  }
 
  private:
   void write_line(std::string_view event, const std::string& members);
@@ -57,6 +63,8 @@ class Trace {
   std::string error_;
   void (*listener_)(std::string_view, void*) = nullptr;
   void* listener_ctx_ = nullptr;
+  void (*line_sink_)(std::string_view, void*) = nullptr;
+  void* line_sink_ctx_ = nullptr;
 };
 
 // The process-wide trace.

@@ -314,7 +314,7 @@ std::string EnumName(E value) {
 
 }  // namespace
 
-void TraceState() {
+std::string RaceStateMembers() {
   // In roster order (0 the player, 1 the left bot, 2 the right bot), whatever
   // order the runners were created in.
   std::vector<PersScript*> pers = eng::world().find_objects_of_type<PersScript>();
@@ -366,6 +366,39 @@ void TraceState() {
                  ",\"CurrentAnimationTime\":" + eng::format_float(h->CurrentAnimationTime) +
                  flag("IsClosed", h->IsClosed) + flag("CanCut", h->CanCut) + "}";
   }
-  eng::tracer().emit_raw("state",
-                         "\"runners\":[" + runners + "],\"obstacles\":[" + obstacles + "]");
+  return "\"runners\":[" + runners + "],\"obstacles\":[" + obstacles + "]";
+}
+
+void TraceState() { eng::tracer().emit_raw("state", RaceStateMembers()); }
+
+std::string PlayerPassAdvice() {
+  const PersScript* player = nullptr;
+  for (const PersScript* p : eng::world().find_objects_of_type<PersScript>())
+    if (p->persScriptIndex == 0) player = p;
+  std::vector<ObstacleStateHandler*> handlers;
+  for (ObstacleStateHandler* h : eng::world().find_objects_of_type<ObstacleStateHandler>())
+    if (!h->NotConfigured) handlers.push_back(h);
+  std::stable_sort(handlers.begin(), handlers.end(),
+                   [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
+                     return a->StartDistance < b->StartDistance;
+                   });
+  if (player) {
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      ObstacleStateHandler* h = handlers[i];
+      const ObstacleSettings* s = h->GetSettings(player->botType, nullptr);
+      if (!s || player->overallDistance > s->ObstacleEndDistance) continue;
+      // Safe to start through now: the loop is in one of the windows a careful runner takes (no
+      // risky ones), or the obstacle has no timing at all.
+      bool safe = s->SafeTimings.empty();
+      for (const ObstacleTiming& w : s->SafeTimings)
+        if (!w.RiskyTiming && w.Contains(h->CurrentAnimationTime, h->AnimationDuration, 0.0f))
+          safe = true;
+      return "{\"obstacle\":" + std::to_string(i) +
+             ",\"waitFrom\":" + eng::format_float(s->SafeZoneStartDistance) +
+             ",\"waitTo\":" + eng::format_float(s->SafeZoneEndDistance) +
+             ",\"endDistance\":" + eng::format_float(s->ObstacleEndDistance) +
+             ",\"safeNow\":" + (safe ? "true" : "false") + "}";
+    }
+  }
+  return "{\"obstacle\":-1,\"waitFrom\":0,\"waitTo\":0,\"endDistance\":0,\"safeNow\":true}";
 }

@@ -50,3 +50,11 @@ const std::optional<std::string>& AutoplayProfile();
 
 // A "state" line with every runner's progress.
 void TraceState();
+// What TraceState writes: the runners and the configured obstacles as JSON members
+// ("\"runners\":[...],\"obstacles\":[...]").
+std::string RaceStateMembers();
+// For tools and page tests that play as the player would: the next obstacle the player has not
+// passed, as a JSON object {"obstacle": its index in track order or -1, "waitFrom", "waitTo": the
+// stretch (in the runner's overall distance) where a careful runner waits for it, "endDistance":
+// where it is passed, "safeNow": whether its loop lets a runner start through it now}.
+std::string PlayerPassAdvice();

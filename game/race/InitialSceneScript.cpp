@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/instantiate.h"
@@ -28,6 +29,8 @@ void InitialSceneScript::on_create() {
 }
 
 void InitialSceneScript::on_start() {
+  if (const auto since_launch = std::exchange(secondsSinceLaunch, nullptr))
+    loadingTimer = std::min(static_cast<float>(since_launch()), loadingDuration);
   loadingOperation = world().load_scene_async(kGameScene, false);
   for (eng::Object* root : world().asset_roots()) templatesToPrepare_.emplace_back(root);
   templatesPerFrame_ =

@@ -24,6 +24,11 @@ class InitialSceneScript : public eng::Component {
   std::shared_ptr<eng::SceneLoad> loadingOperation;
   float loadingDuration = 2.0f;
   float loadingTimer = 0.0f;
+  // Where the platform has been loading before this scene could run (in the browser: the page's
+  // download and start-up, under its own loading screen), the seconds since the launch began. The
+  // first loading scene counts them towards loadingDuration, so the player waits the longer of
+  // the two, not their sum. Null on desktop and headless.
+  static inline double (*secondsSinceLaunch)() = nullptr;
 
   void fields(eng::FieldVisitor& v) override {
     v.field("settingsManager", settingsManager);
