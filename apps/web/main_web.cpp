@@ -5,6 +5,7 @@
 // through the callbacks it put on the module.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ EM_JS(void, holdrun_page_store_problem, (const char* text, int ok), {
 // clang-format on
 
 holdrun::App* g_app = nullptr;
+// The game's own share of each frame (update and the GL calls, not the browser's drawing of them),
+// averaged over the last 60 frames, in milliseconds.
+double g_frame_ms[60] = {};
+unsigned g_frames = 0;
 bool g_told_ready = false;
 std::string g_text;  // what the last exported call returned; valid until the next call
 
@@ -62,7 +67,10 @@ void WatchStore(eng::Store& store) {
 
 void Frame() {
   if (!g_app) return;
-  if (!g_app->Frame()) {
+  const double start = emscripten_get_now();
+  const bool more = g_app->Frame();
+  g_frame_ms[g_frames++ % 60] = emscripten_get_now() - start;
+  if (!more) {
     emscripten_cancel_main_loop();
     g_app->Finish();
     g_app = nullptr;
@@ -93,6 +101,10 @@ EMSCRIPTEN_KEEPALIVE const char* holdrun_web_state() {
            ",\"scene\":" + std::to_string(world->active_scene()) + ",\"level\":" +
            std::to_string(g_app->store() ? StoredKeys::GetLevel(*g_app->store()) : 0) +
            ",\"ready\":" + (ready ? "true" : "false");
+  double cost = 0.0;
+  const unsigned n = std::min(g_frames, 60u);
+  for (unsigned i = 0; i < n; ++i) cost += g_frame_ms[i];
+  g_text += ",\"frameMs\":" + eng::format_float(n ? static_cast<float>(cost / n) : 0.0f);
   if (ready) g_text += "," + RaceStateMembers() + ",\"advice\":" + PlayerPassAdvice();
   g_text += "}";
   return g_text.c_str();
@@ -127,6 +139,10 @@ int main(int argc, char** argv) {
   }
   g_app = &app;
   WatchStore(*app.store());
+  // The store may have refused its first writes while the game started, before the page was
+  // listening: say so now.
+  if (!app.store()->in_sync())
+    holdrun_page_store_problem(Localized("Web.StorageRefused").c_str(), 0);
   emscripten_set_main_loop(&Frame, 0, false);
   return 0;
 }

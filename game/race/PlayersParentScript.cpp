@@ -9,6 +9,8 @@
 #include "engine/data/fields.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/services.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -242,8 +244,14 @@ void PlayersParentScript::SetUpIndication(PersScript& runner, eng::Object& slot,
   auto giveName = [&](const std::string& name) {
     runner.object()->set_name(name);
     runner.persName = name;
+    // The player's label reads "You" in the player's language; its name stays the one that
+    // marks the player.
+    const eng::Localization* loc = eng::services().localization;
+    const std::string shown = runner.isPlayer && name == "You" && loc && loc->has("Game.You")
+                                  ? loc->get("Game.You")
+                                  : name;
     if (label)
-      if (eng::Text* text = label->get_in_children<eng::Text>(true)) text->set_text(name);
+      if (eng::Text* text = label->get_in_children<eng::Text>(true)) text->set_text(shown);
   };
   // A slot's own name takes nothing from the list (and draws nothing from the random stream).
   const size_t s = static_cast<size_t>(k);
