@@ -107,6 +107,12 @@ holdrun_module(holdrun_game
     difficulty/GameStatsManager.cpp
     difficulty/BotLevelSettings.cpp
     difficulty/BotDifficultySetter.cpp
+    devtools/DevMenuRecords.cpp
+    devtools/DevMenuControls.cpp
+    devtools/DebugDevMenu.cpp
+    devtools/DevMenuTimerButton.cpp
+    devtools/DevMenuGameSettings.cpp
+    devtools/InputSimulation.cpp
   DEPS game_keys eng_anim eng_core eng_data eng_ui eng_ui_register eng_platform
     eng_spline eng_spline_register eng_mesh eng_mesh_register eng_physics eng_physics_register
     eng_render eng_render_register eng_physics holdrun_fmt)
@@ -115,4 +121,10 @@ if(EMSCRIPTEN)
   target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="/content")
 else()
   target_compile_definitions(holdrun_game PRIVATE HOLDRUN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+endif()
+# The developer menu's panel, drawn with the engine's ImGui layer: native builds only (the browser
+# build has no ImGui), so the game's own devtools above stay free of it.
+if(NOT EMSCRIPTEN)
+  holdrun_module(holdrun_devmenu_view SOURCES devtools/view/DevMenuView.cpp DEPS holdrun_game eng_devui)
+  target_compile_definitions(holdrun_devmenu_view PUBLIC HOLDRUN_HAS_DEVUI=1)
 endif()

@@ -21,6 +21,8 @@ HOLDRUN_PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libglm-dev nlohmann-json3-dev libsqlite3-dev libbullet-dev
   libfmt-dev libcli11-dev libstb-dev
+  # the developer menu's immediate-mode UI
+  libimgui-dev
   # tests and benchmarks; googletest is the source the libc++ build compiles
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the window test: a virtual X display, and a real mouse press into the game's window

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_json.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -43,10 +45,16 @@
 #include "engine/render/ui_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/event_system.h"
+#include "game/devtools/DebugDevMenu.h"
+#include "game/devtools/InputSimulation.h"
 #include "game/difficulty/ABTests.h"
 #include "game/race/GameSetup.h"
 #include "game/race/Prefs.h"
 #include "game/settings/GameSounds.h"
+#ifdef HOLDRUN_HAS_DEVUI
+#include "engine/devui/dev_ui.h"
+#include "game/devtools/view/DevMenuView.h"
+#endif
 
 namespace holdrun {
 
@@ -74,9 +82,10 @@ void FollowLanguage(eng::FrameRenderer& renderer) {
 }
 
 // Renders the world as it is now on an offscreen context of the window's size (so a headless run
-// and a windowed one show the same layout) and writes the PNG.
+// and a windowed one show the same layout), with the developer panel over it when it shows, and
+// writes the PNG.
 bool WriteScreenshot(eng::World& world, const std::string& path, int width, int height,
-                     std::string* why) {
+                     const std::function<const eng::OverlayDrawData*()>& top, std::string* why) {
   std::unique_ptr<eng::GlContext> context = eng::create_offscreen_context(width, height, why);
   if (!context) return false;
   if (!context->make_current()) {
@@ -88,6 +97,7 @@ bool WriteScreenshot(eng::World& world, const std::string& path, int width, int 
     eng::FrameRenderer renderer;
     if (!renderer.init(why)) return false;
     FollowLanguage(renderer);
+    renderer.top_overlay = top;
     renderer.render(world, eng::FrameTarget{width, height});
     context->read_rgba(rgba);
   }
@@ -126,6 +136,10 @@ struct App::Run {
 #ifdef HOLDRUN_HAS_WEB
   eng::WebBackend* page = nullptr;
 #endif
+#ifdef HOLDRUN_HAS_DEVUI
+  // The developer panel's layer, before the renderers that draw it.
+  std::unique_ptr<eng::DevUi> devui;
+#endif
   std::unique_ptr<eng::FrameRenderer> window_renderer;
   eng::HeadlessAds headless_ads;
   eng::HeadlessHaptics headless_haptics;
@@ -142,6 +156,14 @@ struct App::Run {
   int code = kExitOk;
 
   ~Run() { Release(); }
+
+  // What the window and the screenshot draw over everything: the developer panel, when it shows.
+  std::function<const eng::OverlayDrawData*()> TopOverlay() const {
+#ifdef HOLDRUN_HAS_DEVUI
+    if (const eng::DevUi* ui = devui.get()) return [ui] { return ui->draw_data(); };
+#endif
+    return {};
+  }
 
   // Undoes what the run installed process-wide; safe to call twice.
   void Release() {
@@ -215,6 +237,25 @@ bool App::Start(const Options& options) {
     return false;
   }
   if (!o.cohort.empty()) r.headless_ads.set_cohort(o.cohort);
+  // A clip to replay is checked before the first frame, like an input script.
+  if (!o.replay_input.empty()) {
+    std::vector<eng::DataError> errors;
+    if (!eng::load_clip_file(o.replay_input, "input", errors)) {
+      for (const eng::DataError& e : errors) PrintError("--replay-input: " + eng::to_string(e));
+      r.End(kExitBadInput);
+      return false;
+    }
+  }
+  InputSimulation::Configure(!o.record_input.empty()   ? InputSimulation::Mode::Record
+                             : !o.replay_input.empty() ? InputSimulation::Mode::Replay
+                                                       : InputSimulation::Mode::Off,
+                             !o.record_input.empty() ? o.record_input : o.replay_input);
+  DebugDevMenu::OpenAtStart(o.dev_menu);
+#ifdef HOLDRUN_HAS_DEVUI
+  r.devui = std::make_unique<eng::DevUi>();
+  InstallDevMenuView(*r.devui);
+  r.devui->install(r.world);
+#endif
 
   // The game's log goes to the trace and to --log; the terminal shows its errors, and with
   // --verbose every line.
@@ -313,6 +354,7 @@ bool App::Start(const Options& options) {
     r.window_renderer = std::make_unique<eng::FrameRenderer>();
     std::string why;
     if (r.window_renderer->init(&why)) {
+      r.window_renderer->top_overlay = r.TopOverlay();
       r.window->set_draw(
           [renderer = r.window_renderer.get()](eng::World& w, int width, int height) {
             FollowLanguage(*renderer);
@@ -459,12 +501,14 @@ int App::Finish() {
     if (!r.o.screenshot.empty()) {
       std::string why;
       if (!WriteScreenshot(r.world, r.o.screenshot, r.config.window_width, r.config.window_height,
-                           &why)) {
+                           r.TopOverlay(), &why)) {
         PrintError("--screenshot: " + why);
         if (code == kExitOk) code = kExitRuntime;
       }
     }
     r.world.quit();
+    // A recording that could not be saved (the reason is in the log, on stderr) fails the run.
+    if (InputSimulation::RecordingFailed() && code == kExitOk) code = kExitRuntime;
   }
   if (r.store && !r.store->flush(kStoreFlushBudget)) {
     std::string keys;

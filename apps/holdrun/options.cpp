@@ -119,6 +119,16 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
   cli.add_option("--cohort", o->cohort,
                  "The test cohort the ads service reports: Control or LevelSelection")
       ->type_name("NAME");
+  cli.add_flag("--dev-menu", o->dev_menu, "Open the developer menu when the game scene starts");
+  auto* record_opt =
+      cli.add_option("--record-input", o->record_input,
+                     "Record the player's presses and save them as a clip when the race ends")
+          ->type_name("FILE");
+  auto* replay_opt = cli.add_option("--replay-input", o->replay_input,
+                                    "Replay the presses of a clip --record-input saved")
+                         ->check(CLI::Validator(CLI::ExistingFile).description(""))
+                         ->type_name("FILE");
+  record_opt->excludes(replay_opt);
   auto* size_opt = cli.add_option("--size", size,
                                   "The headless screen and the window in pixels (default: a "
                                   "1080x2340 phone headless, a 450x975 window)")
@@ -138,7 +148,7 @@ int ParseCommandLine(int argc, char** argv, Options* o) {
 
   for (const auto& [opt, value] :
        {std::pair{store_opt, &store}, std::pair{trace_opt, &o->trace}, std::pair{log_opt, &o->log},
-        std::pair{shot_opt, &o->screenshot}}) {
+        std::pair{shot_opt, &o->screenshot}, std::pair{record_opt, &o->record_input}}) {
     if (given(opt) && value->empty())
       return bad(opt->get_name() + " wants a file path, got an empty one");
   }

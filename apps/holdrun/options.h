@@ -42,6 +42,11 @@ struct Options {
   int height = 0;
   // The test cohort the ads service reports (empty: none, as a service that assigns none).
   std::string cohort;
+  // The developer menu opens at start; the player's presses are recorded into / replayed from a
+  // clip file.
+  bool dev_menu = false;
+  std::string record_input;
+  std::string replay_input;
 };
 
 // Every kind of event a trace holds: the choices of --until.

@@ -84,7 +84,9 @@ class Checker {
     // refer to it.
     library_->load_all();
     std::vector<std::string> tracks = tracks_->TrackNames();
-    for (const std::string& name : tracks) library_->get(name);
+    // Each track as the balancing tool loads it, with the same words for one that does not.
+    for (const std::string& name : tracks)
+      for (const eng::DataError& e : LoadTrackTemplate(*library_, *tracks_, name).problems) Add(e);
     // Every skin file, the ones no scene lists yet included.
     for (const std::string& name : skins->SkinNames()) library_->get(name);
     for (const eng::DataError& e : library_->errors()) Add(e);

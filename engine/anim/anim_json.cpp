@@ -4,7 +4,10 @@
 #include "engine/anim/anim_json.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/data/templates.h"
@@ -166,7 +169,10 @@ std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name,
         for (size_t i = 0; i < events->size(); ++i) {
           const Json& e = (*events)[i];
           auto t = e.is_object() ? e.find("time") : e.end();
-          if (e.is_object() && t != e.end() && t->is_number() && t->get<double>() > length)
+          // Compared as the floats both are kept as: a time written in its shortest float form
+          // ("11.450001") reads as a double a little above the same float length.
+          if (e.is_object() && t != e.end() && t->is_number() &&
+              static_cast<float>(t->get<double>()) > length)
             r.error("/events" + json_path_index(i) + "/time",
                     "event time " + t->dump() + " is past the clip's length");
         }
@@ -183,6 +189,61 @@ std::shared_ptr<AnimationClip> load_clip_file(const std::string& path, std::stri
   Json j;
   if (!read_json_file(path, j, errors)) return nullptr;
   return read_clip_json(j, std::move(name), path, errors);
+}
+
+Json write_clip_json(const AnimationClip& clip) {
+  Json j = Json::object();
+  j["length"] = value_to_json(clip.length());
+  j["wrap"] = wrap_mode_name(clip.wrap_mode());
+  Json curves = Json::array();
+  const auto add = [&curves](const std::string& path, const std::string& property,
+                             const Curve* curve) {
+    if (!curve) return;
+    Json c = Json::object();
+    c["path"] = path;
+    c["property"] = property;
+    c["keys"] = value_to_json(*curve);
+    curves.push_back(std::move(c));
+  };
+  static const char* const kAxes[] = {"x", "y", "z", "w"};
+  for (const TransformTrack& t : clip.transform_tracks()) {
+    for (int a = 0; a < 3; ++a) {
+      add(t.path, std::string("position.") + kAxes[a], t.position[a]);
+      add(t.path, std::string("rotation.") + kAxes[a], t.euler[a]);
+    }
+    for (int a = 0; a < 4; ++a) add(t.path, std::string("quaternion.") + kAxes[a], t.quaternion[a]);
+    for (int a = 0; a < 3; ++a) add(t.path, std::string("scale.") + kAxes[a], t.scale[a]);
+  }
+  for (const FieldTrack& f : clip.field_tracks()) add(f.path, f.component + "." + f.field, f.curve);
+  if (!curves.empty()) j["curves"] = std::move(curves);
+  Json events = Json::array();
+  for (const ClipEvent& e : clip.events()) {
+    Json ev = Json::object();
+    ev["time"] = value_to_json(e.time);
+    ev["name"] = e.name;
+    if (e.has_int) ev["int"] = e.int_arg;
+    if (e.float_arg != 0.0f) ev["float"] = value_to_json(e.float_arg);
+    if (!e.string_arg.empty()) ev["string"] = e.string_arg;
+    events.push_back(std::move(ev));
+  }
+  j["events"] = std::move(events);
+  return j;
+}
+
+bool save_clip_file(const AnimationClip& clip, const std::string& path, std::string* error) {
+  const std::string text = write_clip_json(clip).dump(2) + "\n";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = path + ": cannot write the clip: " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    if (error) *error = path + ": cannot write the clip: " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<AnimatorController> read_controller_json(const Json& j, std::string name,

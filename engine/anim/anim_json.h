@@ -24,6 +24,13 @@ std::shared_ptr<AnimationClip> read_clip_json(const Json& j, std::string name,
 std::shared_ptr<AnimationClip> load_clip_file(const std::string& path, std::string name,
                                               std::vector<DataError>& errors);
 
+// A clip as the object read_clip_json reads back to the same clip: its length, wrap mode, curves
+// (transform channels, then component fields, each axis by itself) and events with their
+// arguments. Recorded clips (input recordings) are saved this way.
+Json write_clip_json(const AnimationClip& clip);
+// Writes write_clip_json to a file, indented; false with the reason (naming the file) in *error.
+bool save_clip_file(const AnimationClip& clip, const std::string& path, std::string* error);
+
 // Finds the clip a controller names; on failure returns null and says why.
 using ClipLookup =
     std::function<std::shared_ptr<AnimationClip>(const std::string& name, std::string& why)>;

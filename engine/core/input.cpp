@@ -6,8 +6,9 @@
 namespace eng {
 
 namespace {
-constexpr const char* kKeyNames[] = {"Space", "F",    "P",     "T",  "Y",   "Escape",
-                                     "Enter", "Left", "Right", "Up", "Down"};
+constexpr const char* kKeyNames[] = {"Space",  "F",    "P",     "T",   "Y",    "Escape",
+                                     "Enter",  "Left", "Right", "Up",  "Down", "Backspace",
+                                     "Delete", "Home", "End",   "Tab", "F1"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 }  // namespace
 
@@ -22,6 +23,11 @@ const char* key_name(Key key) {
 }
 
 void Input::begin_frame() {
+  // A captured press ends with the frame after its release; key captures last one frame.
+  if (captured_ && !held_) captured_ = false;
+  keys_captured_ = false;
+  text_.swap(queued_text_);
+  queued_text_.clear();
   pressed_ = released_ = false;
   for (auto& k : keys_) k.down = k.up = false;
   // Last frame's ended touch is gone; the rest are stationary until moved.
@@ -68,6 +74,9 @@ void Input::begin_frame() {
     }
   }
   queue_.clear();
+  // Released and pressed again within the frame: the capture was the old press's; the overlay
+  // decides about the new one.
+  if (captured_ && released_ && pressed_ && held_) captured_ = false;
 }
 
 }  // namespace eng

@@ -362,6 +362,26 @@ std::shared_ptr<SceneLoad> World::load_scene_async(int index, bool allow_activat
 
 void World::boot(int index) { replace_scene(index); }
 
+void World::restart() {
+  scheduler_.stop_all();
+  std::vector<Object*> doomed;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->destroyed_ && o->residence_ != Residence::Asset)
+      doomed.push_back(o.get());
+  for (Object* o : doomed) destroy_subtree(o);
+  destroy_queue_.clear();
+  destroy_component_queue_.clear();
+  delayed_.clear();
+  compact();
+  pending_scene_ = -1;
+  pending_async_.reset();
+  active_scene_ = -1;
+  quit_requested_ = false;
+  input_ = Input{};
+  time_ = Time{};
+  frame_counter_ = 0;
+}
+
 void World::apply_pending_scene_load() {
   if (pending_scene_ >= 0) {
     const int index = pending_scene_;

@@ -121,6 +121,12 @@ class World {
   int active_scene() const { return active_scene_; }
   // Builds the first scene at once, outside any frame.
   void boot(int index);
+  // The world as it was before its first boot, outside any frame: every scene object and every
+  // survivor of scene loads destroyed, every routine stopped, no scene load pending, and the time
+  // started over (frame 0, no time elapsed, the default time scale and physics step). Templates
+  // and other assets stay, so a tool can run many independent sessions in one world without
+  // reading its content again; each then starts with boot().
+  void restart();
 
   // --- the frame -----------------------------------------------------------
   // Runs one frame of `unscaled_dt` real seconds. See frame.cpp for the order.

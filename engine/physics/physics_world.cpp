@@ -108,6 +108,13 @@ PhysicsWorld* PhysicsWorld::find(World& world) {
   return nullptr;
 }
 
+void PhysicsWorld::drop(World& world) {
+  auto& hooks = world.hooks().physics_world;
+  hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+                             [](const auto& h) { return h.template target<PhysicsHook>(); }),
+              hooks.end());
+}
+
 PhysicsWorld& PhysicsWorld::of(World& world) {
   if (PhysicsWorld* p = find(world)) return *p;
   auto p = std::make_shared<PhysicsWorld>(world);

@@ -86,6 +86,10 @@ class PhysicsWorld {
   static PhysicsWorld& of(World& world);
   // Null when nothing installed it yet.
   static PhysicsWorld* find(World& world);
+  // Removes the world's physics once nothing in it uses the physics any more (after
+  // World::restart): the next use installs a new one, with none of the old one's pairs, ids and
+  // settings, so a run that starts over in the same world steps exactly as the first did.
+  static void drop(World& world);
 
   World& world() const { return *world_; }
 

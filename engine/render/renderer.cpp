@@ -17,6 +17,7 @@
 #include "engine/render/gl_state.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/overlay_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shaders.h"
@@ -417,7 +418,10 @@ bool FrameRenderer::init(std::string* error) {
   auto ui = std::make_unique<UiRenderer>();
   if (!ui->init(error)) return false;
   ui->sprite_texture = [this](const std::string& sprite) { return textures_.get(sprite); };
+  auto overlay = std::make_unique<OverlayRenderer>();
+  if (!overlay->init(error)) return false;
   ui_ = std::move(ui);
+  overlay_ = std::move(overlay);
   gl_ = std::move(gl);
   return true;
 }
@@ -637,6 +641,12 @@ void FrameRenderer::render(World& world, FrameTarget t) {
              c.under_camera_depth > last_depth;
     });
   }
+  if (top_overlay && overlay_)
+    if (const OverlayDrawData* top = top_overlay(); top && !top->empty()) {
+      const OverlayDrawStats drawn = overlay_->draw(*top, t);
+      stats_.draw_calls += drawn.draw_calls;
+      stats_.triangles += drawn.triangles;
+    }
   if (++gl.frames % 120 == 0) gl.collect_garbage();
 }
 

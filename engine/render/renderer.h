@@ -1,7 +1,8 @@
 // The forward renderer on OpenGL ES 3.0: every enabled camera in depth order into its viewport
 // (clear, skies, opaque meshes, transparent meshes far to near, decals, sprites, lines, particles),
 // then the overlay passes other rooms add, then the UI (a canvas marked to lie under the cameras
-// from some depth on is drawn just before the first of them instead). The app makes one per GL
+// from some depth on is drawn just before the first of them instead), and last the top overlay
+// (the developer panel) over everything. The app makes one per GL
 // context and calls render() once a frame; screenshot tests and the render bench do the same on
 // an offscreen context.
 //
@@ -19,12 +20,14 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/overlay_draw_data.h"
 #include "engine/render/textures.h"
 
 namespace eng {
 
 class World;
 class UiRenderer;
+class OverlayRenderer;
 
 struct RenderStats {
   // Every draw call and triangle of the frame, the UI's included.
@@ -49,6 +52,9 @@ class FrameRenderer {
 
   // Called after the cameras, before the UI.
   std::vector<std::function<void(World&, FrameTarget)>> overlay_passes;
+  // What is drawn over everything, the UI included, at the end of each render(); null (or an
+  // empty draw data) draws nothing.
+  std::function<const OverlayDrawData*()> top_overlay;
 
   TextureCache& textures() { return textures_; }
   UiRenderer* ui() { return ui_.get(); }
@@ -64,6 +70,7 @@ class FrameRenderer {
   struct Gl;
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<OverlayRenderer> overlay_;
   TextureCache textures_;
   FrameDrawList list_;
   RenderStats stats_;

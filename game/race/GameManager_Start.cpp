@@ -11,6 +11,7 @@
 #include "engine/ui/event_system.h"
 #include "game/camera/CameraScript.h"
 #include "game/camera/CameraSetterManager.h"
+#include "game/devtools/DebugDevMenu.h"
 #include "game/difficulty/GameStatsManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/GameManager_Helpers.h"
@@ -222,8 +223,9 @@ void GameManager::StartGate() {
   const bool inStartZone =
       autoplay ||
       input.pointer_position().y <= kStartZoneTop * static_cast<float>(input.screen_height());
+  // An autoplayed player presses nothing, so the developer menu under the pointer stops no start.
   if (!bossLevelAnimationsIsPlaying && touching && (pointerOk || autoplay) && inStartZone &&
-      !PointerInDevMenu() && !levelScrolling) {
+      (autoplay || !PointerInDevMenu()) && !levelScrolling) {
     mayStartGame = true;
     if (gameWantsToBeStarted) StartGameWithoutDelay();
   } else {
@@ -232,6 +234,7 @@ void GameManager::StartGate() {
 }
 
 bool GameManager::PointerInDevMenu() const {
+  if (DebugDevMenu::IsPointerInsideDevMenu()) return true;
   const eng::RectTransform* menu = devMenuRect.get();
   return menu && menu->object()->active_in_hierarchy() &&
          eng::rect_contains_screen_point(menu, world().input().pointer_position());

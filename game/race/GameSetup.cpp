@@ -32,6 +32,10 @@
 #include "game/cutting/CutterTarget.h"
 #include "game/cutting/CutterTrigger.h"
 #include "game/cutting/MaskCutterController.h"
+#include "game/devtools/DebugDevMenu.h"
+#include "game/devtools/DevMenuGameSettings.h"
+#include "game/devtools/DevMenuTimerButton.h"
+#include "game/devtools/InputSimulation.h"
 #include "game/difficulty/ABTESTButton.h"
 #include "game/difficulty/ABTests.h"
 #include "game/difficulty/BotDifficultySetter.h"
@@ -219,6 +223,10 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
   types.add<ABTests>();
   types.add<ABTESTButton>();
   types.add<GameStatsManager>();
+  types.add<DebugDevMenu>();
+  types.add<DevMenuTimerButton>();
+  types.add<DevMenuGameSettings>();
+  types.add<InputSimulation>();
 }
 
 std::string DefaultContentDir() {
@@ -371,10 +379,13 @@ std::string RaceStateMembers() {
 
 void TraceState() { eng::tracer().emit_raw("state", RaceStateMembers()); }
 
-std::string PlayerPassAdvice() {
+PassAdvice PlayerPassAdviceRecord() {
+  PassAdvice advice;
   const PersScript* player = nullptr;
   for (const PersScript* p : eng::world().find_objects_of_type<PersScript>())
     if (p->persScriptIndex == 0) player = p;
+  if (!player) return advice;
+  advice.playerDistance = player->overallDistance;
   std::vector<ObstacleStateHandler*> handlers;
   for (ObstacleStateHandler* h : eng::world().find_objects_of_type<ObstacleStateHandler>())
     if (!h->NotConfigured) handlers.push_back(h);
@@ -382,23 +393,33 @@ std::string PlayerPassAdvice() {
                    [](const ObstacleStateHandler* a, const ObstacleStateHandler* b) {
                      return a->StartDistance < b->StartDistance;
                    });
-  if (player) {
-    for (size_t i = 0; i < handlers.size(); ++i) {
-      ObstacleStateHandler* h = handlers[i];
-      const ObstacleSettings* s = h->GetSettings(player->botType, nullptr);
-      if (!s || player->overallDistance > s->ObstacleEndDistance) continue;
-      // Safe to start through now: the loop is in one of the windows a careful runner takes (no
-      // risky ones), or the obstacle has no timing at all.
-      bool safe = s->SafeTimings.empty();
-      for (const ObstacleTiming& w : s->SafeTimings)
-        if (!w.RiskyTiming && w.Contains(h->CurrentAnimationTime, h->AnimationDuration, 0.0f))
-          safe = true;
-      return "{\"obstacle\":" + std::to_string(i) +
-             ",\"waitFrom\":" + eng::format_float(s->SafeZoneStartDistance) +
-             ",\"waitTo\":" + eng::format_float(s->SafeZoneEndDistance) +
-             ",\"endDistance\":" + eng::format_float(s->ObstacleEndDistance) +
-             ",\"safeNow\":" + (safe ? "true" : "false") + "}";
-    }
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    ObstacleStateHandler* h = handlers[i];
+    const ObstacleSettings* s = h->GetSettings(player->botType, nullptr);
+    if (!s || player->overallDistance > s->ObstacleEndDistance) continue;
+    // Safe to start through now: the loop is in one of the windows a careful runner takes (no
+    // risky ones), or the obstacle has no timing at all.
+    bool safe = s->SafeTimings.empty();
+    for (const ObstacleTiming& w : s->SafeTimings)
+      if (!w.RiskyTiming && w.Contains(h->CurrentAnimationTime, h->AnimationDuration, 0.0f))
+        safe = true;
+    advice.obstacle = static_cast<int>(i);
+    advice.waitFrom = s->SafeZoneStartDistance;
+    advice.waitTo = s->SafeZoneEndDistance;
+    advice.endDistance = s->ObstacleEndDistance;
+    advice.safeNow = safe;
+    return advice;
   }
-  return "{\"obstacle\":-1,\"waitFrom\":0,\"waitTo\":0,\"endDistance\":0,\"safeNow\":true}";
+  return advice;
+}
+
+std::string PlayerPassAdvice() {
+  const PassAdvice a = PlayerPassAdviceRecord();
+  if (a.obstacle < 0)
+    return "{\"obstacle\":-1,\"waitFrom\":0,\"waitTo\":0,\"endDistance\":0,\"safeNow\":true}";
+  return "{\"obstacle\":" + std::to_string(a.obstacle) +
+         ",\"waitFrom\":" + eng::format_float(a.waitFrom) +
+         ",\"waitTo\":" + eng::format_float(a.waitTo) +
+         ",\"endDistance\":" + eng::format_float(a.endDistance) +
+         ",\"safeNow\":" + (a.safeNow ? "true" : "false") + "}";
 }

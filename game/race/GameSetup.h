@@ -58,3 +58,14 @@ std::string RaceStateMembers();
 // stretch (in the runner's overall distance) where a careful runner waits for it, "endDistance":
 // where it is passed, "safeNow": whether its loop lets a runner start through it now}.
 std::string PlayerPassAdvice();
+// The same advice as a record, for tools that ask every frame, with the player's own overall
+// distance beside it (0 while there is no player's runner).
+struct PassAdvice {
+  int obstacle = -1;
+  float waitFrom = 0.0f;
+  float waitTo = 0.0f;
+  float endDistance = 0.0f;
+  bool safeNow = true;
+  float playerDistance = 0.0f;
+};
+PassAdvice PlayerPassAdviceRecord();

@@ -161,6 +161,10 @@ void SetDevMenuLastPresetPref(eng::Store& store, std::string_view json) {
 }
 int GetEnvironmentInt(const eng::Store& store) { return store.get_int(EnvironmentInt, 0); }
 void SetEnvironmentInt(eng::Store& store, int value) { store.set_int(EnvironmentInt, value); }
+int GetInfantryType(const eng::Store& store) { return store.get_int(InfantryType, 0); }
+void SetInfantryType(eng::Store& store, int value) { store.set_int(InfantryType, value); }
+int GetArcherType(const eng::Store& store) { return store.get_int(ArcherType, 0); }
+void SetArcherType(eng::Store& store, int value) { store.set_int(ArcherType, value); }
 
 void WriteFirstLaunchDefaults(eng::Store& store) {
   // The runner's tuning keys are read without a default: these writes are what give a fresh

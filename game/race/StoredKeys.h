@@ -210,6 +210,11 @@ std::string GetDevMenuLastPresetPref(const eng::Store& store);
 void SetDevMenuLastPresetPref(eng::Store& store, std::string_view json);
 int GetEnvironmentInt(const eng::Store& store);
 void SetEnvironmentInt(eng::Store& store, int value);
+// Written by the developer menu's level settings; nothing else reads them.
+int GetInfantryType(const eng::Store& store);
+void SetInfantryType(eng::Store& store, int value);
+int GetArcherType(const eng::Store& store);
+void SetArcherType(eng::Store& store, int value);
 
 // The settings routine's first-launch values, written in their fixed order.
 void WriteFirstLaunchDefaults(eng::Store& store);

@@ -129,6 +129,9 @@ class PersScript : public eng::Component {
   eng::Ref<eng::Component> ragdollBlender;
   eng::Ref<eng::Object> ragdollParentGO;
   eng::Ref<eng::Object> finishMR;
+  // The marker shown in the runner's place while the developer menu hides the runners (made by
+  // the menu the first time it hides them).
+  eng::Ref<eng::Object> ReplacementPointGO;
 
   // ---- Set-up ---------------------------------------------------------------
   bool awakeIsDone = false;

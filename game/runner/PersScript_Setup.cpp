@@ -26,6 +26,7 @@
 #include "game/cutting/CutterTarget.h"
 #include "game/cutting/CutterTrigger.h"
 #include "game/cutting/MaskCutterController.h"
+#include "game/devtools/InputSimulation.h"
 #include "game/meta/UpgradeManager.h"
 #include "game/obstacles/ObstacleScript.h"
 // The bot's lane role is read by name (EBotType's names live with the records).
@@ -462,11 +463,12 @@ void PersScript::StartGame(bool trueGameStart, float thisFinishDistance) {
   if (CameraSetterManager* zones = cameraSetterManager; zones && !zones->obstaclesScripts.empty())
     GetNextObstacle();
 
-  // A finger already down when the race starts runs at once.
+  // A finger already down when the race starts runs at once (a replayed one too).
   GameManager* race = GameManager::gameManager;
   const eng::Input& input = world().input();
   if (!PlayAsBot && race && race->gameStarted &&
-      (input.pointer_held() || input.key_held(eng::Key::Space)))
+      (input.pointer_held() || input.key_held(eng::Key::Space) ||
+       InputSimulation::HoldsRunner(this)))
     TouchDown();
 
   finishDistance = thisFinishDistance;

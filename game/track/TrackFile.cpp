@@ -857,3 +857,20 @@ std::shared_ptr<TrackFiles> InstallTrackLoader(eng::TemplateLibrary& library) {
               std::vector<eng::DataError>& errors) { return files->LoadPiece(lib, name, errors); });
   return files;
 }
+
+TrackLoad LoadTrackTemplate(eng::TemplateLibrary& library, const TrackFiles& files,
+                            std::string_view name) {
+  TrackLoad out;
+  const size_t before = library.errors().size();
+  out.root = library.get(name);
+  if (out.root) return out;
+  const std::vector<eng::DataError>& all = library.errors();
+  out.problems.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  const std::string file = files.TrackPath(name);
+  // A track that failed before is not built again: its problems are the ones listed then.
+  if (out.problems.empty())
+    for (const eng::DataError& e : all)
+      if (e.file == file) out.problems.push_back(e);
+  if (out.problems.empty()) out.problems.push_back({file, "", "the track does not load"});
+  return out;
+}

@@ -104,3 +104,18 @@ class TrackFiles {
 // Makes `library` build "tracks/..." from track files and "track/segments/..." from piece files.
 // The returned object lives as long as the library keeps the loaders.
 std::shared_ptr<TrackFiles> InstallTrackLoader(eng::TemplateLibrary& library);
+
+// One track template built through the library's track loader, and what kept it from loading.
+struct TrackLoad {
+  // Null when the track does not load.
+  eng::Object* root = nullptr;
+  // Each problem names its file (the track's, or that of a shared piece or template it uses), the
+  // JSON path and what is wrong, in the order found; empty when the track loaded.
+  std::vector<eng::DataError> problems;
+};
+
+// Loads the track template `name` ("tracks/<name>"). It is built once: asking again gives the same
+// root, or the same problems. level-check and the balancing tool load their tracks through here,
+// so a track that does not load fails both in the same words.
+TrackLoad LoadTrackTemplate(eng::TemplateLibrary& library, const TrackFiles& files,
+                            std::string_view name);

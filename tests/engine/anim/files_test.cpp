@@ -71,6 +71,39 @@ TEST(ClipFiles, BadClipsNameTheJsonPathAndGiveNothing) {
   }
 }
 
+// A clip written out (an input recording, say) reads back as the same clip: length, wrap, every
+// curve and the events with their arguments, times kept to the float they were.
+TEST(ClipFiles, AWrittenClipReadsBackTheSame) {
+  AnimationClip clip("recorded");
+  clip.set_wrap_mode(WrapMode::Loop);
+  ASSERT_TRUE(clip.add_curve("Blade", "rotation.y", Curve({{0, 0, 180, 180}, {2, 360, 180, 180}})));
+  ASSERT_TRUE(clip.add_curve("", "ObstacleScript.isClosing", Curve({{0, 0}, {0.8f, 1}})));
+  clip.add_event({3.9500003f, "SimulateMouseDown"});
+  ClipEvent with_args{11.450001f, "ThrowShoesOnFinish", true, 2, 0.5f, "left"};
+  clip.add_event(with_args);
+  clip.set_length(clip.content_length());
+  const Json written = write_clip_json(clip);
+  std::vector<DataError> errors;
+  const auto read =
+      read_clip_json(Json::parse(written.dump()), "recorded", "recorded.json", errors);
+  ASSERT_NE(read, nullptr) << (errors.empty() ? "" : to_string(errors[0]));
+  EXPECT_EQ(read->length(), clip.length()) << "the last event sits exactly at the end";
+  EXPECT_EQ(read->wrap_mode(), WrapMode::Loop);
+  EXPECT_EQ(read->transform_tracks().size(), 1u);
+  ASSERT_EQ(read->field_tracks().size(), 1u);
+  EXPECT_EQ(read->field_tracks()[0].field, "isClosing");
+  ASSERT_EQ(read->events().size(), 2u);
+  EXPECT_EQ(read->events()[0].time, 3.9500003f);
+  EXPECT_EQ(read->events()[1].name, "ThrowShoesOnFinish");
+  EXPECT_EQ(read->events()[1].int_arg, 2);
+  EXPECT_EQ(read->events()[1].string_arg, "left");
+  EXPECT_EQ(write_clip_json(*read), written);
+
+  std::string why;
+  EXPECT_FALSE(save_clip_file(clip, "/nonexistent-folder/clip.json", &why));
+  EXPECT_NE(why.find("/nonexistent-folder/clip.json"), std::string::npos) << why;
+}
+
 TEST(ClipFiles, BadControllersNameTheJsonPath) {
   const ClipLookup clips = [](const std::string& name,
                               std::string&) -> std::shared_ptr<AnimationClip> {

@@ -55,6 +55,35 @@ TEST_F(Scenes, ALoadReplacesEverythingButTheSurvivors) {
   EXPECT_EQ(w.time().scene_time(), 0.0);
 }
 
+TEST_F(Scenes, ARestartLeavesOnlyTheAssetsAndStartsTheClockOver) {
+  Object* keeper = w.create_object("keeper");
+  keeper->add<Marker>()->label = "keeper";
+  w.keep_across_loads(keeper);
+  keeper->get<Marker>()->start_routine(keeper->get<Marker>()->Forever());
+  Object* asset = w.create_asset("template");
+  asset->add<Marker>()->label = "template";
+  w.time().set_time_scale(0.5f);
+  run_frames(w, 5);
+  w.load_scene(1);
+
+  w.restart();
+  EXPECT_EQ(w.find_object("keeper"), nullptr) << "survivors go too";
+  EXPECT_EQ(w.find_object("in scene 0"), nullptr);
+  EXPECT_EQ(w.scheduler().count(), 0u);
+  EXPECT_EQ(w.asset_roots(), std::vector<Object*>{asset});
+  EXPECT_EQ(w.active_scene(), -1);
+  EXPECT_EQ(w.time().frame_count(), 0u);
+  EXPECT_EQ(w.time().time(), 0.0);
+  EXPECT_EQ(w.time().unscaled_time(), 0.0);
+  EXPECT_EQ(w.time().time_scale(), 1.0f);
+  // The pending load went with everything else; a boot starts the next session.
+  w.frame(kFrame);
+  EXPECT_EQ(w.active_scene(), -1);
+  w.boot(2);
+  EXPECT_EQ(w.active_scene(), 2);
+  EXPECT_NE(w.find_object("in scene 2"), nullptr);
+}
+
 TEST_F(Scenes, StaticReferencesClearWhenTheirSceneGoes) {
   EXPECT_TRUE(Marker::last);
   w.register_scene(2, "empty", [](World&) {});

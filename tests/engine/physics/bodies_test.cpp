@@ -256,49 +256,76 @@ TEST_F(BodyTest, GravityBelongsToTheWorldAndSurvivesSceneLoads) {
   expect_near(w.find_object("Ball")->get<Rigidbody>()->velocity(), {0, -9 * kStep, 0}, 1e-5f);
 }
 
-// A small pile knocked by a kinematic sweeper, run twice from scratch: every pose is the same to
-// the last bit.
+// A small pile knocked by a kinematic sweeper, run for 200 steps in `world`: the poses of every
+// step.
+std::vector<float> RunPile(World& world) {
+  world.time().set_fixed_delta_time(kStep);
+  Object* ground = world.create_object("Ground");
+  ground->add<BoxCollider>()->size = {20, 1, 20};
+  std::vector<Object*> pieces;
+  for (int i = 0; i < 6; ++i) {
+    Object* o = world.create_object("Piece " + std::to_string(i));
+    o->set_position({0.1f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
+                     0.05f * static_cast<float>(i)});
+    o->set_rotation(from_euler(0, 17.0f * static_cast<float>(i), 0));
+    if (i % 2)
+      o->add<SphereCollider>()->radius = 0.45f;
+    else
+      o->add<BoxCollider>();
+    o->add<Rigidbody>()->mass = 1.0f + static_cast<float>(i);
+    pieces.push_back(o);
+  }
+  Object* sweeper = world.create_object("Sweeper");
+  sweeper->add<CapsuleCollider>()->direction = 2;
+  sweeper->add<Rigidbody>()->is_kinematic = true;
+  std::vector<float> poses;
+  for (int f = 0; f < 200; ++f) {
+    sweeper->set_position({-5.0f + 0.05f * static_cast<float>(f), 1.0f, 0});
+    world.frame(kStep);
+    for (Object* o : pieces) {
+      const vec3 p = o->position();
+      const quat q = o->rotation();
+      poses.insert(poses.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+  }
+  return poses;
+}
+
+// The pile run twice from scratch: every pose is the same to the last bit.
 TEST(BodyDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
-  auto run = [] {
-    World world;
-    world.time().set_fixed_delta_time(kStep);
-    Object* ground = world.create_object("Ground");
-    ground->add<BoxCollider>()->size = {20, 1, 20};
-    std::vector<Object*> pieces;
-    for (int i = 0; i < 6; ++i) {
-      Object* o = world.create_object("Piece " + std::to_string(i));
-      o->set_position({0.1f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
-                       0.05f * static_cast<float>(i)});
-      o->set_rotation(from_euler(0, 17.0f * static_cast<float>(i), 0));
-      if (i % 2)
-        o->add<SphereCollider>()->radius = 0.45f;
-      else
-        o->add<BoxCollider>();
-      o->add<Rigidbody>()->mass = 1.0f + static_cast<float>(i);
-      pieces.push_back(o);
-    }
-    Object* sweeper = world.create_object("Sweeper");
-    sweeper->add<CapsuleCollider>()->direction = 2;
-    sweeper->add<Rigidbody>()->is_kinematic = true;
-    std::vector<float> poses;
-    for (int f = 0; f < 200; ++f) {
-      sweeper->set_position({-5.0f + 0.05f * static_cast<float>(f), 1.0f, 0});
-      world.frame(kStep);
-      for (Object* o : pieces) {
-        const vec3 p = o->position();
-        const quat q = o->rotation();
-        poses.insert(poses.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
-      }
-    }
-    return poses;
-  };
-  const std::vector<float> first = run();
-  const std::vector<float> second = run();
+  std::vector<float> first, second;
+  {
+    World a;
+    first = RunPile(a);
+  }
+  {
+    World b;
+    second = RunPile(b);
+  }
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   // The sweeper really moved the bottom piece, so the comparison covers contacts, not just falls.
   const size_t last_frame = first.size() - 6 * 7;
   EXPECT_GT(std::abs(first[last_frame] - first[0]), 0.5f);
+}
+
+// A world that ran something else first, was restarted and had its physics dropped steps the
+// same scene exactly as a new world: no pair, id or setting of the old physics is left.
+TEST(BodyDeterminism, ARestartedWorldWithNewPhysicsRepeatsAFreshOne) {
+  std::vector<float> expected;
+  {
+    World fresh;
+    expected = RunPile(fresh);
+  }
+  World reused;
+  RunPile(reused);
+  physics(reused).set_gravity({0, -20, 0});
+  reused.restart();
+  PhysicsWorld::drop(reused);
+  EXPECT_EQ(PhysicsWorld::find(reused), nullptr);
+  const std::vector<float> again = RunPile(reused);
+  ASSERT_EQ(again.size(), expected.size());
+  EXPECT_EQ(std::memcmp(again.data(), expected.data(), again.size() * sizeof(float)), 0);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,46 +23,14 @@ using nlohmann::json;
 
 const fs::path kContent = fs::path(HOLDRUN_SOURCE_DIR) / "content";
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Result {
-  int exit_code = -1;
-  std::string out, err;
-};
+using test_support::ReadFile;
+using test_support::Result;
 
 // A scratch folder per test.
-struct Scratch : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("holdrun_level_check_" + std::to_string(getpid()) + "_" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
+struct Scratch : test_support::CommandScratch {
+  Scratch() : CommandScratch("holdrun_level_check") {}
   Result Command(const std::string& binary, const std::vector<std::string>& args) {
-    std::string cmd = Quote(binary);
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-    const int status = std::system(cmd.c_str());
-    Result r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(dir / "out.txt");
-    r.err = ReadFile(dir / "err.txt");
-    return r;
+    return Run(binary, args);
   }
   Result LevelCheck(const std::vector<std::string>& args) {
     return Command(LEVEL_CHECK_BINARY, args);

@@ -44,6 +44,13 @@ bool map_key(SDL_Keycode code, Key* out) {
     case SDLK_RIGHT: *out = Key::Right; return true;
     case SDLK_UP: *out = Key::Up; return true;
     case SDLK_DOWN: *out = Key::Down; return true;
+    case SDLK_BACKSPACE: *out = Key::Backspace; return true;
+    case SDLK_DELETE: *out = Key::Delete; return true;
+    case SDLK_HOME: *out = Key::Home; return true;
+    case SDLK_END: *out = Key::End; return true;
+    case SDLK_TAB: *out = Key::Tab; return true;
+    // The developer menu's key.
+    case SDLK_F1: *out = Key::F1; return true;
     default: return false;
   }
 }
@@ -152,6 +159,11 @@ struct DesktopBackend::Impl {
         input.queue_key(k, e.type == SDL_KEYDOWN);
         break;
       }
+      // Typed text, for the developer menu's text fields (SDL sends it while text input is on,
+      // which it is by default on a desktop).
+      case SDL_TEXTINPUT:
+        if (!ad_showing()) input.queue_text(e.text.text);
+        break;
       default: break;
     }
   }
