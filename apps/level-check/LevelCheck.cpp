@@ -25,8 +25,10 @@
 #include "engine/mesh/mesh_file.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/skinned_mesh_renderer.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/audio_files.h"
 #include "engine/platform/localization.h"
+#include "engine/render/camera.h"
 #include "engine/spline/spline.h"
 #include "game/camera/CameraSetter.h"
 #include "game/camera/CameraSetterManager.h"
@@ -53,6 +55,12 @@ constexpr int kBuildFrames = 8;
 constexpr int kScratchScene = 99;
 // Frames after the build for the obstacle handlers to measure themselves.
 constexpr int kHandlerFrames = 3;
+// The runner's view is checked on a phone held upright, every half unit through each obstacle,
+// with the runner as a capsule this tall (feet on the path, chest at half height).
+constexpr int kScreenWidth = 1080;
+constexpr int kScreenHeight = 2340;
+constexpr float kViewStep = 0.5f;
+constexpr float kRunnerHeight = 1.8f;
 
 std::string Num(float v) { return fmt::format("{:.2f}", v); }
 
@@ -337,6 +345,7 @@ class Checker {
     out["segments"] = segments;
     out["zones"] = zones;
     out["obstacles"] = Obstacles(file, manager);
+    out["views"] = Views(file, track, manager, starts);
   }
 
   // Every configured obstacle handler in track order, with what the bots will use: the distances,
@@ -393,6 +402,157 @@ class Checker {
                       {"endDistance", eng::value_to_json(h->EndDistance)},
                       {"loopLength", eng::value_to_json(h->AnimationDuration)},
                       {"bots", bots}});
+    }
+    return list;
+  }
+
+  // Where the player's runner stands at an overall distance: on the path of the segment that
+  // distance falls in, heading along it.
+  eng::SplineSample PathAt(TrackParentScript& track, const std::vector<float>& starts,
+                           float distance) const {
+    size_t seg = 0;
+    while (seg + 1 < starts.size() && distance >= starts[seg + 1]) ++seg;
+    return track.splineComputers[seg]->evaluate_distance(distance - starts[seg]);
+  }
+
+  // The camera preset in force at an overall distance: the last one the runner has passed, as
+  // the manager enters them (strictly past its start distance). -1 before the first.
+  static int PresetAt(const CameraSetterManager& manager, float distance) {
+    int preset = -1;
+    for (size_t i = 0; i < manager.distances.size(); ++i)
+      if (distance > manager.distances[i]) preset = static_cast<int>(i);
+    return preset;
+  }
+
+  // Each obstacle's stretch seen through the race camera: the rig stands on the runner with the
+  // runner's flattened heading (kept from the preset's start while the preset locks it), the
+  // camera sits at the preset's pose in the rig with its FOV, as the preset blend ends. The
+  // runner's feet and head must be on the screen and in front of the camera; an obstacle
+  // collider between the camera and the runner's chest is only reported.
+  Json Views(const std::string& file, TrackParentScript& track, CameraSetterManager& manager,
+             const std::vector<float>& starts) {
+    Json list = Json::array();
+    if (manager.distances.empty() || starts.empty()) return list;
+    eng::Object* rig = world_.create_object("ViewRig");
+    eng::Object* rotator = world_.create_object("ViewRotator");
+    rotator->set_parent(rig);
+    eng::Object* cameraObject = world_.create_object("ViewCamera");
+    cameraObject->set_parent(rotator);
+    eng::Camera* camera = cameraObject->add<eng::Camera>();
+    camera->near_clip = 0.3f;
+    camera->far_clip = 600.0f;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::find(world_);
+
+    bool ready = false;
+    const std::vector<ObstacleStateHandler*> handlers =
+        ObstacleStateHandler::Collect(manager, ready);
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      ObstacleStateHandler* h = handlers[i];
+      const eng::Object* obstacle = h->Obstacle ? h->Obstacle->object() : h->object();
+      const eng::Object* zone =
+          !h->Setters.empty() && h->Setters[0] ? h->Setters[0]->object() : obstacle;
+      Json samples = Json::array();
+      std::string failure, hidden;
+      // The stretch a runner covers for this obstacle: from the earliest safe zone where a lane
+      // waits for its window to the furthest point a lane counts as past it.
+      float first = h->StartDistance, last = h->EndDistance;
+      for (const ObstacleSettings& s : h->Settings) {
+        first = std::min(first, s.SafeZoneStartDistance);
+        last = std::max(last, s.ObstacleEndDistance);
+      }
+      for (float d = first; d <= last + 1e-3f; d += kViewStep) {
+        const int p = PresetAt(manager, d);
+        const size_t preset = static_cast<size_t>(p < 0 ? 0 : p);
+        const eng::SplineSample at = PathAt(track, starts, d);
+        const float headingAt =
+            manager.lockPersRotations[preset] && p >= 0 ? manager.distances[preset] : d;
+        eng::vec3 forward = eng::flatten(PathAt(track, starts, headingAt).forward);
+        if (eng::magnitude(forward) < 1e-4f) forward = {0.0f, 0.0f, 1.0f};
+        rig->set_position(at.position);
+        rig->set_rotation(eng::look_rotation(eng::normalize_safe(forward), {0.0f, 1.0f, 0.0f}));
+        eng::Object* target = manager.cameraTargetTrs[preset];
+        float fov = manager.targetCameraFOVs[preset];
+        if (target) {
+          cameraObject->set_local_position(target->local_position());
+          cameraObject->set_local_rotation(target->local_rotation());
+        }
+        // A next preset that blends by distance pulls the camera towards itself as the runner
+        // nears it, the way the manager moves it.
+        const size_t next = preset + 1;
+        if (p >= 0 && next < manager.distances.size() && manager.transitWithDistance[next] &&
+            manager.cameraTargetTrs[next]) {
+          const float a = manager.timeCurve.evaluate(
+              eng::inverse_lerp(manager.distances[preset], manager.distances[next], d));
+          const eng::Object* to = manager.cameraTargetTrs[next];
+          cameraObject->set_local_position(
+              eng::lerp(cameraObject->local_position(), to->local_position(), a));
+          cameraObject->set_local_rotation(
+              eng::slerp(cameraObject->local_rotation(), to->local_rotation(), a));
+          fov = eng::lerp(fov, manager.targetCameraFOVs[next], a);
+        }
+        camera->field_of_view = manager.cameraFOVMultiplier * fov;
+
+        eng::CameraView view;
+        view.camera = camera;
+        view.width = kScreenWidth;
+        view.height = kScreenHeight;
+        view.view = eng::camera_view_matrix(*cameraObject);
+        view.projection = eng::camera_projection(camera->field_of_view,
+                                                 static_cast<float>(kScreenWidth) / kScreenHeight,
+                                                 camera->near_clip, camera->far_clip);
+        const eng::vec3 up{0.0f, 1.0f, 0.0f};
+        const eng::vec3 feet = at.position, head = at.position + up * kRunnerHeight;
+        std::string out;
+        Json points = Json::object();
+        for (const auto& [part, point] : {std::pair<const char*, eng::vec3>{"feet", feet},
+                                          std::pair<const char*, eng::vec3>{"head", head}}) {
+          eng::ScreenPoint s;
+          if (!eng::project_to_screen(view, point, &s)) {
+            if (out.empty()) out = std::string("its ") + part + " are behind the camera";
+            points[part] = nullptr;
+            continue;
+          }
+          points[part] = {eng::value_to_json(s.position.x), eng::value_to_json(s.position.y)};
+          if (out.empty() && (s.position.x < 0.0f || s.position.x > kScreenWidth ||
+                              s.position.y < 0.0f || s.position.y > kScreenHeight))
+            out = std::string("its ") + part + " are off the screen at (" + Num(s.position.x) +
+                  ", " + Num(s.position.y) + ") of " + std::to_string(kScreenWidth) + "x" +
+                  std::to_string(kScreenHeight);
+        }
+        std::string behind;
+        if (physics) {
+          const eng::vec3 from = cameraObject->position();
+          const eng::vec3 chest = at.position + up * (kRunnerHeight * 0.5f);
+          const float length = eng::distance(from, chest);
+          if (length > 1e-3f)
+            for (const eng::RaycastHit& hit :
+                 physics->ray_cast_all(from, (chest - from) / length, length))
+              // Only what is drawn hides the runner; trigger volumes without a mesh do not.
+              if (eng::Object* o = hit.object();
+                  o && o->is_child_of(zone) && o->get<eng::MeshRenderer>()) {
+                behind = o->name();
+                break;
+              }
+        }
+        if (!out.empty() && failure.empty()) {
+          failure = out;
+          Add({file, "",
+               "obstacle " + std::to_string(i) + " ('" + obstacle->path() +
+                   "'): the runner leaves the camera's view at " + Num(d) +
+                   " along the path: " + out});
+        }
+        if (!behind.empty() && hidden.empty()) hidden = "hidden behind " + behind + " at " + Num(d);
+        samples.push_back({{"distance", eng::value_to_json(d)},
+                           {"preset", p},
+                           {"screen", points},
+                           {"inView", out.empty()},
+                           {"hiddenBehind", behind.empty() ? Json(nullptr) : Json(behind)}});
+      }
+      list.push_back({{"index", i},
+                      {"kind", obstacle->name()},
+                      {"ok", failure.empty()},
+                      {"warning", hidden.empty() ? Json(nullptr) : Json(hidden)},
+                      {"samples", samples}});
     }
     return list;
   }

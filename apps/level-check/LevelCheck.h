@@ -12,7 +12,9 @@
 struct LevelCheckResult {
   // In the order found, each once.
   std::vector<eng::DataError> problems;
-  // {"tracks": [{name, file, lengths, overallTrackLength, finishDistance, segments, zones}, ...]}
+  // {"tracks": [{name, file, lengths, overallTrackLength, finishDistance, segments, zones,
+  //              obstacles, views}, ...]}; views: per obstacle its kind, whether the runner
+  //              stayed in the camera's view, a "hidden behind" warning and every point checked.
   eng::Json report;
   int templates = 0;
   int scenes = 0;

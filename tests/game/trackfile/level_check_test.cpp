@@ -45,6 +45,68 @@ TEST_F(Scratch, ShippedContentIsClean) {
       << r.out;
 
   EXPECT_EQ(LevelCheck({"--no-such-option"}).exit_code, 2);
+
+  // After the summary, a table per track: each obstacle with its lanes' windows, every one of
+  // them with the runner in view; --views adds the points checked.
+  const size_t table =
+      r.out.find("\ntracks/track01 (" + (kContent / "tracks/track01.json").string());
+  EXPECT_NE(table, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  0 Press "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" L[0.00-0.62 2.15-2.60] M["), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("OUT OF VIEW"), std::string::npos) << r.out;
+  const Result views = LevelCheck({"--views"});
+  EXPECT_EQ(views.exit_code, 0) << views.err;
+  EXPECT_NE(views.out.find("       at   24.50 preset 0: feet ("), std::string::npos) << views.out;
+}
+
+// A zone whose camera preset looks away from the runner fails the check at the first point past
+// the zone's start, naming the track file, the obstacle and the distance; the same zone with the
+// camera merely lower still passes.
+TEST_F(Scratch, ACameraTurnedAwayFromTheRunnerFails) {
+  const std::string zone =
+      R"({"at": 68, "name": "Obstacle Slot", "obstacle": "obstacles/saw_slow", "setAnimationOffset": 0.45)";
+  struct Case {
+    const char* what;
+    std::string camera;
+    std::string expected;  // empty when the check passes
+  };
+  const Case cases[] = {
+      {"turned round", R"({"preset": "race", "rotation": [20, 180, 0]})",
+       "tracks/track01.json: obstacle 1 ('"},
+      {"looking at the sky", R"({"preset": "race", "rotation": [-60, 0, 0]})",
+       "tracks/track01.json: obstacle 1 ('"},
+      {"a little lower", R"({"preset": "race", "position": [0, 5, -9]})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path copy = dir / "content";
+    fs::remove_all(copy);
+    fs::copy(kContent, copy, fs::copy_options::recursive);
+    std::string text = ReadFile(copy / "tracks/track01.json");
+    const size_t at = text.find(zone);
+    ASSERT_NE(at, std::string::npos) << "the shipped track changed";
+    text.insert(at + zone.size(), ", \"camera\": " + c.camera);
+    std::ofstream(copy / "tracks/track01.json", std::ios::binary) << text;
+
+    const Result r = LevelCheck({copy.string()});
+    if (c.expected.empty()) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 2);
+    const std::string line = "\n" + (copy / "").string() + c.expected;
+    const size_t found = ("\n" + r.err).find(line);
+    ASSERT_NE(found, std::string::npos) << "expected a line\n  " << line.substr(1) << "\ngot\n"
+                                        << r.err;
+    const std::string rest = r.err.substr(found);
+    // The saw's stretch is checked from 63.45 every half unit; its preset starts at 68, so the
+    // first point seen through it is 68.45.
+    EXPECT_NE(rest.find("'): the runner leaves the camera's view at 68.45 along the path: its "),
+              std::string::npos)
+        << rest;
+    EXPECT_NE(r.out.find("  1 Saw "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OUT OF VIEW"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Scratch, ABrokenCopyFailsNamingTheFileAndJsonPath) {
