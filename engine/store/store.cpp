@@ -25,6 +25,7 @@
 namespace eng {
 
 using store_detail::append_json_string;
+using store_detail::kBadRowsNamed;
 using store_detail::quoted_key;
 
 namespace {
@@ -55,8 +56,6 @@ constexpr int kOpenBusyMs = 2000;
 // How soon the store's thread tries again: a lock is usually let go soon, a failing disk is not.
 constexpr std::chrono::milliseconds kLockedRetryFirst{25}, kLockedRetryMax{500};
 constexpr std::chrono::milliseconds kFailingRetryFirst{250}, kFailingRetryMax{4000};
-// A long list of bad rows is cut short in the note.
-constexpr std::size_t kBadRowsNamed = 8;
 
 std::string in_quotes(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 

@@ -64,11 +64,10 @@ std::string take_text(char* text) {
 
 namespace eng {
 
+using store_detail::kBadRowsNamed;
 using store_detail::quoted_key;
 
 namespace {
-
-constexpr std::size_t kBadRowsNamed = 8;
 
 std::string encode_value(StoreType type, std::int32_t i, float f, const std::string& text) {
   switch (type) {

@@ -76,7 +76,7 @@ TEST_F(Scenes, ARestartLeavesOnlyTheAssetsAndStartsTheClockOver) {
   EXPECT_EQ(w.time().time(), 0.0);
   EXPECT_EQ(w.time().unscaled_time(), 0.0);
   EXPECT_EQ(w.time().time_scale(), 1.0f);
-  // The pending load went with everything else; a boot starts the next session.
+  // The pending load went with everything else; a boot starts the world over.
   w.frame(kFrame);
   EXPECT_EQ(w.active_scene(), -1);
   w.boot(2);
